@@ -3,7 +3,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
+#include "fileread/fileread.h"
 #include "jpegicc/jpegicc.h"
 #include "outside.h"
 #include "plugincommon/plugincommon.h"
@@ -116,11 +118,17 @@ REALobject DecodePicture(std::FILE* file) {
 // Reads the profile (when asked for) and the picture into d. What went wrong,
 // in a few words for the log; empty when nothing did.
 std::string ImportFile(ImporterData* d, const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    const int error = errno;
-    return std::string("cannot be opened: ") + std::strerror(error);
+  // Only a regular file: a FIFO would hold the open, and a stream that never
+  // ends the read, for ever.
+  int error = 0;
+  bool not_regular = false;
+  const int fd = fileread::open_regular(path, &error, &not_regular);
+  std::unique_ptr<std::FILE, FileCloser> file(fd < 0 ? nullptr : ::fdopen(fd, "rb"));
+  if (fd >= 0 && !file) {
+    error = errno;
+    ::close(fd);
   }
+  if (!file) return "cannot be opened: " + (not_regular ? std::string("not a regular file") : std::strerror(error));
   std::string problem;
   if (d->ReadMarkers && d->ReadProfileData) {
     const jpegicc::ProfileRead read = jpegicc::read_icc_profile_file(file.get());

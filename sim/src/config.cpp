@@ -37,7 +37,7 @@ void validate(const Config& config) {
     }
     total += uint64_t{r.size} * bpa;
   }
-  if (total > (64u << 20)) throw ConfigError("regions hold more than 64 MiB");
+  if (total > kMaxMemoryBytes) throw ConfigError("regions hold more than 64 MiB");
   for (const auto& s : config.faults.stuck_bits) {
     if (s.bit >= 8 * bpa) throw ConfigError("stuck bit number too large for the family");
     bool inside = false;

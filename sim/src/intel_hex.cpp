@@ -1,11 +1,18 @@
 #include <sim/intel_hex.h>
 
+#include <sim/config.h>
+
 #include "fileread/fileread.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace sim {
+
+// The largest memory in records of 8 data bytes (":08AAAA00", 16 digits, the
+// checksum, CR LF) with a type-04 record for each 64 KiB, and the end record.
+static_assert(kMaxMemoryBytes / 8 * 29 + (kMaxMemoryBytes >> 16) * 17 + 13 <= kMaxHexFileBytes);
+
 namespace {
 
 int hex_digit(char c) {
@@ -109,8 +116,8 @@ HexImage read_intel_hex(std::string_view text) {
 }
 
 HexImage read_intel_hex_file(const std::string& path) {
-  const fileread::FileRead read = fileread::read_file(path);
-  if (!read.ok()) throw HexError(0, "cannot read " + path + ": " + read.reason());
+  const fileread::FileRead read = fileread::read_file(path, kMaxHexFileBytes);
+  if (!read.ok()) throw HexError(0, read.failure(path, "the Intel HEX text of a 64 MiB memory takes"));
   try {
     return read_intel_hex(read.bytes);
   } catch (const HexError& e) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,41 @@ TEST_P(BundleStartUpTest, QuitItemEndsTheSearch) {
   const testsupport::Outcome o = bundle.RunHeadless("menu FileQuit\n");
   EXPECT_EQ(o.exit_code, 0) << o.err;
   EXPECT_TRUE(LinesStartingWith(o.out, "msgbox ").empty());
+}
+
+// A package that is no regular file (a FIFO nobody writes, a stream that never
+// ends, a folder) is as good as a missing one: the updater says so and ends,
+// and the debug log says why; it never waits on it.
+TEST_P(BundleStartUpTest, PackageThatIsNoFileSaysSoAsAMissingOneDoes) {
+  struct Row {
+    const char* name;
+    void (*put)(const std::filesystem::path& logo);
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"missing", [](const std::filesystem::path&) {}, "No such file or directory"},
+      {"FIFO", [](const std::filesystem::path& logo) { ASSERT_EQ(::mkfifo(logo.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"stream", [](const std::filesystem::path& logo) { std::filesystem::create_symlink("/dev/zero", logo); },
+       "not a regular file"},
+      {"folder", [](const std::filesystem::path& logo) { std::filesystem::create_directory(logo); }, "Is a directory"},
+  };
+  for (const Row& row : rows) {
+    BundleCopy bundle(GetParam());
+    const std::filesystem::path logo = bundle.resources() / "logo.jpg";
+    std::filesystem::remove(logo);
+    row.put(logo);
+
+    const testsupport::Outcome o = bundle.RunHeadless("", {}, std::chrono::seconds(20));
+
+    EXPECT_FALSE(o.timed_out) << row.name;
+    EXPECT_EQ(o.exit_code, 0) << row.name << ": " << o.err;
+    EXPECT_EQ(LinesStartingWith(o.out, "msgbox "), std::vector<std::string>{"msgbox \"Application is not complete.\""})
+        << row.name;
+    EXPECT_EQ(LinesStartingWith(o.err, "JPEGImporterQVX: "),
+              std::vector<std::string>{"JPEGImporterQVX: " + logo.string() + ": cannot be opened: " + row.reason})
+        << row.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundles, BundleStartUpTest, testing::Values("updater", "updater-diag"),

@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "mkpackage/package.h"
@@ -282,6 +283,44 @@ TEST(DeviceNameTest, LongestNameInstallsAndOneMoreIsRefused) {
                              "\" is longer than 77 bytes, the most a host can reach\n");
   EXPECT_TRUE(std::filesystem::is_empty(bus_dir)) << "nothing published";
 }
+
+// An entry of the bus folder that is no device's (a FIFO nobody writes, a
+// folder) in place of an info file: the search passes it over with one line,
+// whatever the number of searches, waits on it never, and finds the device
+// beside it.
+class BusFolderEntryTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(BusFolderEntryTest, UpdateInstallsBesideItAndCancelQuitsAtOnce) {
+  const testsupport::ScratchDir dir;
+  const std::filesystem::path bus = dir / "hidbus";
+  std::filesystem::create_directory(bus);
+  const std::filesystem::path entry = bus / "aaa.info";
+  if (GetParam() == std::string("Fifo")) {
+    ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0);
+  } else {
+    std::filesystem::create_directory(entry);
+  }
+
+  const UpdateRun run = Update("family1", {}, "updater", kPressStart, {}, {}, bus.string());
+  EXPECT_EQ(run.updater.exit_code, 0) << run.updater.err;
+  EXPECT_EQ(LinesStartingWith(run.updater.out, "msgbox "), std::vector<std::string>{kInstalled});
+  EXPECT_EQ(run.difference(), "");
+  const std::string line =
+      "hidbus: passed over virtual device aaa in " + bus.string() + ": aaa.info is not a regular file";
+  EXPECT_EQ(LinesStartingWith(run.updater.err, "hidbus: "), std::vector<std::string>{line});
+
+  // No device: the search goes on until Cancel, which ends it.
+  e2e::BundleCopy bundle("updater");
+  const testsupport::Outcome cancelled = bundle.RunHeadless(
+      "wait 1500\npress DeviceDialog.PushButton1\n", {{"HIDBUS_VIRTUAL_DIR", bus.string()}}, std::chrono::seconds(20));
+  EXPECT_FALSE(cancelled.timed_out);
+  EXPECT_EQ(cancelled.exit_code, 0) << cancelled.err;
+  EXPECT_EQ(LinesStartingWith(cancelled.err, "hidbus: "), std::vector<std::string>{line});
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(entry))) << "nothing removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, BusFolderEntryTest, testing::Values("Fifo", "Folder"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // A device that floods the host with unasked reports from the connect on,
 // while the update window waits for Start: the updater keeps a bounded number

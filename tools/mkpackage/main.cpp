@@ -2,11 +2,13 @@
 
 #include "mkpackage/package.h"
 
+#include "fileread/fileread.h"
 #include "jpegicc/jpegicc.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -41,10 +43,18 @@ int usage_error(const char* message) {
   return 2;
 }
 
+// Read no further than a package can hold: a file that never ends, or one
+// far too large, is refused before it is held, let alone decoded.
+constexpr std::string_view kPictureUse = "the updater reads of a picture";
+
+jpegicc::Bytes read_picture(const char* path) {
+  return jpegicc::read_file(path, fileread::kMaxPictureFileBytes, kPictureUse);
+}
+
 int show(const char* path) {
   std::string text;
   try {
-    text = tools::show_package(jpegicc::read_file(path));
+    text = tools::show_package(read_picture(path));
   } catch (const tools::PackageError& error) {
     return fail(std::string(path) + ": " + error.what());
   }
@@ -53,8 +63,8 @@ int show(const char* path) {
 }
 
 int make(char** argv) {
-  const jpegicc::Bytes picture = jpegicc::read_file(argv[1]);
-  const jpegicc::Bytes firmware = jpegicc::read_file(argv[6]);
+  const jpegicc::Bytes picture = read_picture(argv[1]);
+  const jpegicc::Bytes firmware = jpegicc::read_file(argv[6], jpegicc::kMaxProfileBytes, "a package can embed");
   tools::PackageFields fields;
   fields.version = argv[2];
   fields.title = argv[3];

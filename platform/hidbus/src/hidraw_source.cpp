@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -31,11 +30,15 @@ class DeviceFiles {
 
   // The file's bytes; nullopt when it is missing and `required` is false, or
   // when it cannot be read (why() then says so).
+  // Only a regular file is read, without waiting in its open: a FIFO or a
+  // device node in the tree is passed over, not waited on.
   std::optional<std::string> read(const fs::path& path, bool required = true) {
-    fileread::FileRead file = fileread::read_file(path.string());
+    fileread::FileRead file = fileread::read_file(path.string(), kMaxDeviceFileBytes, fileread::Only::regular);
     if (file.ok()) return std::move(file.bytes);
     if (required || file.error != ENOENT) {
-      if (why_.empty()) why_ = "hidbus: passed over " + name_ + ": cannot read " + path.string() + ": " + file.reason();
+      if (why_.empty())
+        why_ =
+            "hidbus: passed over " + name_ + ": " + file.failure(path.string(), "the HID bus reads of a device file");
     }
     return std::nullopt;
   }
@@ -96,16 +99,15 @@ class HidrawSource : public Source {
       log("hidbus: the list of hidraw devices in " + (sysfs_ / "class" / "hidraw").string() +
           " ended early: " + ec.message());
     std::sort(names.begin(), names.end());
-    std::set<std::string> said;
+    std::set<std::string> met;
     for (const auto& name : names) {
       std::string why;
       if (auto info = describe(name, why)) out.push_back(std::move(*info));
       if (why.empty()) continue;
-      say(why);
-      said.insert(std::move(why));
+      passed_over_.say(why);
+      met.insert(std::move(why));
     }
-    std::lock_guard lock(mutex_);
-    said_ = std::move(said);
+    passed_over_.end_search(std::move(met));
   }
 
   bool owns(const std::string& path) const override {
@@ -117,7 +119,7 @@ class HidrawSource : public Source {
     std::string name = fs::path(path).filename().string();
     std::string why;
     auto info = describe(name, why);
-    if (!why.empty()) say(why);
+    if (!why.empty()) passed_over_.say(why);
     if (!info || info->path != path) {
       *error = ENOENT;
       return nullptr;
@@ -135,13 +137,6 @@ class HidrawSource : public Source {
   }
 
  private:
-  // Says a line of a device passed over unless the last search said it: the
-  // search asks every second, and a file that stays unreadable is named once.
-  void say(const std::string& line) {
-    std::lock_guard lock(mutex_);
-    if (!said_.contains(line)) log(line);
-  }
-
   // The device's identity; nullopt when it is none to list, and then `why`
   // holds the line to say when one of its files could not be read.
   std::optional<DeviceInfo> describe(const std::string& name, std::string& why) const {
@@ -206,8 +201,7 @@ class HidrawSource : public Source {
   fs::path sysfs_;
   fs::path dev_;
   NodeOpener open_node_;
-  std::mutex mutex_;
-  std::set<std::string> said_;  // the lines of devices passed over by the last search
+  PassedOverLines passed_over_;
 };
 
 }  // namespace

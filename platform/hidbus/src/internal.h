@@ -3,7 +3,10 @@
 
 #include <hidbus/hidbus.h>
 
+#include <cstddef>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,25 @@ namespace hidbus::detail {
 
 void log(const std::string& line);
 std::string errno_text(int err);
+
+// The most the bus reads of a file that describes a device (a sysfs attribute,
+// which the kernel gives at most a page of, or a virtual device's info file).
+inline constexpr std::size_t kMaxDeviceFileBytes = std::size_t{64} << 10;
+
+// The lines of devices passed over. The updater searches every second, and a
+// device that stays unusable is named once: a line is said unless the last
+// search said it, so that it is said again once it has been away for a search.
+class PassedOverLines {
+ public:
+  // Says LINE unless the last search said it.
+  void say(const std::string& line);
+  // Ends a search that met LINES: those are the ones the next one keeps quiet.
+  void end_search(std::set<std::string> lines);
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> said_;
+};
 
 // Sets O_NONBLOCK and FD_CLOEXEC; false with errno set on failure.
 bool make_nonblocking(int fd);

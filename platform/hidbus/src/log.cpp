@@ -28,6 +28,16 @@ void log(const std::string& line) {
   }
 }
 
+void PassedOverLines::say(const std::string& line) {
+  std::lock_guard lock(mutex_);
+  if (!said_.contains(line)) log(line);
+}
+
+void PassedOverLines::end_search(std::set<std::string> lines) {
+  std::lock_guard lock(mutex_);
+  said_ = std::move(lines);
+}
+
 std::string errno_text(int err) {
   char buffer[256];
   // The GNU variant may return a static string instead of filling the buffer.

@@ -40,15 +40,18 @@ FolderCheck check_folder(const std::string& dir);
 
 // The entry NAME in the folder dir_fd (named dir) when its server lives. An
 // entry whose server died (its info file is no longer locked) is removed and
-// gives nullopt.
-std::optional<DeviceInfo> read_entry(int dir_fd, const std::string& dir, const std::string& name);
+// gives nullopt. An entry that is none to use (its info file not a regular
+// file, unreadable, or larger than kMaxDeviceFileBytes) gives nullopt and
+// `why`, the line to say; its file is never waited on nor removed.
+std::optional<DeviceInfo> read_entry(int dir_fd, const std::string& dir, const std::string& name, std::string& why);
 
 // A channel to the live entry NAME of the folder dir_fd (named dir), connected
 // through that descriptor (by /proc/self/fd), so it is the folder checked
 // even when another has taken its name since; dir_fd must stay open until
 // this returns. nullptr with *error set: ENOENT when there is no live entry,
 // EACCES when another user serves it; a socket that cannot be reached or
-// whose server is passed over is named on the log.
-std::unique_ptr<Channel> open_entry(int dir_fd, const std::string& dir, const std::string& name, int* error);
+// whose server is passed over is named on the log. `why` as for read_entry.
+std::unique_ptr<Channel> open_entry(int dir_fd, const std::string& dir, const std::string& name, int* error,
+                                    std::string& why);
 
 }  // namespace hidbus::detail

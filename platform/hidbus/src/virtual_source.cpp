@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <set>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -75,29 +76,38 @@ FolderCheck check_folder(const std::string& dir) {
   return check;
 }
 
-std::optional<DeviceInfo> read_entry(int dir_fd, const std::string& dir, const std::string& name) {
+std::optional<DeviceInfo> read_entry(int dir_fd, const std::string& dir, const std::string& name, std::string& why) {
   // With a slash a name would reach (and, for a stale entry, remove) files in
   // folders nobody checked.
   if (!is_device_name(name)) return std::nullopt;
-  std::string file = name + ".info";
-  Fd fd(::openat(dir_fd, file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd) return std::nullopt;
+  const std::string file = name + ".info";
+  const std::string device = "hidbus: passed over virtual device " + name + " in " + dir + ": ";
+  // Only a regular file is an entry, and it is opened without waiting: a FIFO
+  // in its place would block the search, and a folder is nothing to remove.
+  struct stat before {};
+  if (::fstatat(dir_fd, file.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  Fd fd;
+  if (S_ISREG(before.st_mode)) fd.reset(::openat(dir_fd, file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat ours {};
+  if (!fd || ::fstat(fd.get(), &ours) != 0 || !S_ISREG(ours.st_mode)) {
+    if (fd || S_ISREG(before.st_mode)) return std::nullopt;  // gone, or swapped, since it was listed
+    why = device + file + " is not a regular file";
+    return std::nullopt;
+  }
   if (::flock(fd.get(), LOCK_SH | LOCK_NB) == 0) {
     // Nobody holds the lock: the server is gone. Remove the entry unless a
     // new server has put its own in place meanwhile.
-    struct stat ours {
-    }, now{};
-    if (::fstat(fd.get(), &ours) == 0 && ::fstatat(dir_fd, file.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-        ours.st_ino == now.st_ino && ours.st_dev == now.st_dev) {
+    struct stat now {};
+    if (::fstatat(dir_fd, file.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && ours.st_ino == now.st_ino &&
+        ours.st_dev == now.st_dev) {
       ::unlinkat(dir_fd, (name + ".sock").c_str(), 0);
-      ::unlinkat(dir_fd, file.c_str(), 0);
-      log("hidbus: removed stale virtual device " + name + " in " + dir);
+      if (::unlinkat(dir_fd, file.c_str(), 0) == 0) log("hidbus: removed stale virtual device " + name + " in " + dir);
     }
     return std::nullopt;
   }
-  const fileread::FileRead text = fileread::read_fd(fd.get());
+  const fileread::FileRead text = fileread::read_fd(fd.get(), kMaxDeviceFileBytes);
   if (!text.ok()) {
-    log("hidbus: passed over virtual device " + name + " in " + dir + ": cannot read " + file + ": " + text.reason());
+    why = device + text.failure(file, "the HID bus reads of an info file");
     return std::nullopt;
   }
   auto info = parse_info(text.bytes);
@@ -127,8 +137,9 @@ bool served_by_us(int fd, const std::string& name, const std::string& dir, int& 
 
 }  // namespace
 
-std::unique_ptr<Channel> open_entry(int dir_fd, const std::string& dir, const std::string& name, int* error) {
-  std::optional<DeviceInfo> info = read_entry(dir_fd, dir, name);
+std::unique_ptr<Channel> open_entry(int dir_fd, const std::string& dir, const std::string& name, int* error,
+                                    std::string& why) {
+  std::optional<DeviceInfo> info = read_entry(dir_fd, dir, name, why);
   if (!info) {
     *error = ENOENT;
     return nullptr;
@@ -180,9 +191,15 @@ class VirtualSource : public Source {
     }
     ::closedir(listing);
     std::sort(names.begin(), names.end());
+    std::set<std::string> met;
     for (const auto& name : names) {
-      if (auto info = read_entry(folder_fd.get(), dir, name)) out.push_back(std::move(*info));
+      std::string why;
+      if (auto info = read_entry(folder_fd.get(), dir, name, why)) out.push_back(std::move(*info));
+      if (why.empty()) continue;
+      passed_over_.say(why);
+      met.insert(std::move(why));
     }
+    passed_over_.end_search(std::move(met));
   }
 
   bool owns(const std::string& path) const override { return path.rfind(kVirtualPrefix, 0) == 0; }
@@ -195,7 +212,10 @@ class VirtualSource : public Source {
       *error = ENOENT;
       return nullptr;
     }
-    return open_entry(folder_fd.get(), dir, name, error);
+    std::string why;
+    std::unique_ptr<Channel> channel = open_entry(folder_fd.get(), dir, name, error, why);
+    if (!why.empty()) passed_over_.say(why);
+    return channel;
   }
 
  private:
@@ -219,6 +239,7 @@ class VirtualSource : public Source {
   std::string dir_;
   std::mutex mutex_;
   std::string reported_;  // the last folder line said, not said again
+  PassedOverLines passed_over_;
 };
 
 }  // namespace

@@ -7,8 +7,9 @@
 
 namespace jpegicc {
 
-Bytes read_file(const std::filesystem::path& path) {
-  const fileread::FileRead read = fileread::read_file(path.string());
+Bytes read_file(const std::filesystem::path& path, std::size_t limit, std::string_view use) {
+  const fileread::FileRead read = fileread::read_file(path.string(), limit);
+  if (read.past_limit()) throw Error(read.failure(path.string(), use));
   if (!read.ok()) throw Error((read.opened ? "cannot read " : "cannot open ") + path.string() + ": " + read.reason());
   return Bytes(read.bytes.begin(), read.bytes.end());
 }

@@ -19,6 +19,8 @@ inline constexpr uint8_t kGetData = 0x07;
 inline constexpr uint8_t kResetDevice = 0x08;
 
 inline constexpr size_t kPacketSize = 64;
+// The most memory a device holds in all its regions, as the host allows an image.
+inline constexpr uint64_t kMaxMemoryBytes = uint64_t{64} << 20;
 inline constexpr size_t kMaxData = 58;  // data bytes a packet can carry
 
 // Region types the device lists; ERASE_DEVICE clears program memory only.

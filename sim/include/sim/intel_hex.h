@@ -38,7 +38,13 @@ std::string write_intel_hex(const std::vector<HexBlock>& blocks);
 // an unknown record type or a text without end record.
 HexImage read_intel_hex(std::string_view text);
 
-// read_intel_hex of a file's contents; HexError also when it cannot be read.
+// The most Intel HEX text read from a file: room for the largest memory, 64
+// MiB, in records of 8 data bytes or more with CR LF (232 MiB); the
+// simulator's own 16-byte records take 180 MiB.
+inline constexpr size_t kMaxHexFileBytes = size_t{256} << 20;
+
+// read_intel_hex of a file's contents; HexError also when it cannot be read
+// or holds more than kMaxHexFileBytes.
 HexImage read_intel_hex_file(const std::string& path);
 
 struct HexDifference {

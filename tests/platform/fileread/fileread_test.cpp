@@ -62,7 +62,7 @@ TEST(FileReadPipeTest, ReadsAPipeToItsEnd) {
     ::close(ends[1]);
   });
 
-  const fileread::FileRead read = fileread::read_fd(ends[0]);
+  const fileread::FileRead read = fileread::read_fd(ends[0], fileread::kNoLimit);
   writer.join();
   ::close(ends[0]);
 

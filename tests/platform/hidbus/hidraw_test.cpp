@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <tuple>
 #include <unistd.h>
@@ -120,43 +121,133 @@ TEST_F(HidrawTest, EnumeratesIdentityFromUeventAndUsbParent) {
   EXPECT_EQ(bt.serial_number, "aa:bb:cc:dd:ee:ff");
 }
 
-// A device that leaves while the search reads it makes its files fail (ENODEV);
-// a folder in a file's place fails its read(2) the same way, with EISDIR.
-struct UnreadableCase {
+// What can stand in a device's sysfs file's place. A device that leaves while
+// the search reads it makes its files fail (ENODEV); a folder fails its
+// read(2) the same way, with EISDIR.
+enum class Put { folder, fifo, endless, size, missing };
+
+struct SysfsFileCase {
   const char* name;
   const char* file;  // below the HID device's folder
+  Put put;
+  std::uintmax_t size;  // for Put::size: the file's size (sparse, no disk used; uevent padded)
+  const char* line;     // after "hidbus: passed over DEVICE: "; F stands for the file. Empty: none
+  bool listed;          // the device is listed in spite of it
+  uint32_t max_input;   // when listed
 };
-void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SysfsFileCase& c, std::ostream* os) { *os << c.name; }
 
-class UnreadableFileTest : public HidrawTest, public testing::WithParamInterface<UnreadableCase> {};
+class SysfsFileTest : public HidrawTest, public testing::WithParamInterface<SysfsFileCase> {
+ protected:
+  // Puts what the case names in the file's place.
+  void PutInPlace(const fs::path& file) {
+    const auto& c = GetParam();
+    if (c.put != Put::size) fs::remove(file);
+    switch (c.put) {
+      case Put::folder:
+        fs::create_directory(file);
+        break;
+      case Put::fifo:
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        break;
+      case Put::endless:
+        fs::create_symlink("/dev/zero", file);
+        break;
+      case Put::size:
+        if (file.filename() == "uevent") {
+          // Padded to its size with a line the search ignores, so that it still names the device.
+          std::string text = testsupport::ReadText(file) + "PAD=";
+          WriteText(file, text + std::string(c.size - text.size() - 1, 'x') + "\n");
+        }
+        fs::resize_file(file, c.size);
+        break;
+      case Put::missing:
+        break;
+    }
+  }
+};
 
-TEST_P(UnreadableFileTest, DeviceIsPassedOverAndTheOthersListed) {
+TEST_P(SysfsFileTest, DeviceIsPassedOverOnceOrListedAndTheOthersListed) {
+  const auto& c = GetParam();
   sysfs_.add("0", "0003:000004D8:0000003C", "Simulated Devices HID Bootloader", "", kPlain64, kBootloaderUsb);
   sysfs_.add("1", "0003:000004D8:0000003C", "Simulated Devices HID Bootloader", "", kPlain64, kBootloaderUsb);
-  const fs::path file = fs::canonical(sysfs_.sys() / "class/hidraw/hidraw0/device") / GetParam().file;
-  fs::remove(file);
-  fs::create_directory(file);
+  const fs::path file = (fs::canonical(sysfs_.sys() / "class/hidraw/hidraw0/device") / c.file).lexically_normal();
+  PutInPlace(file);
   std::vector<std::string> lines;
   hidbus::set_log_sink([&](const std::string& line) { lines.push_back(line); });
   hidbus::Bus bus(folder_.options());
 
   auto devices = bus.enumerate();
-  // The search asks every second; a file that stays unreadable is named once.
-  EXPECT_EQ(bus.enumerate().size(), 1u);
+  // The search asks every second; a file that stays unusable is named once.
+  EXPECT_EQ(bus.enumerate().size(), devices.size());
   hidbus::set_log_sink({});
 
-  ASSERT_EQ(devices.size(), 1u);
-  EXPECT_EQ(devices[0].path, (sysfs_.dev() / "hidraw1").string());
-  EXPECT_EQ(devices[0].manufacturer, "Simulated Devices");
-  EXPECT_EQ(lines, std::vector<std::string>{"hidbus: passed over " + (sysfs_.dev() / "hidraw0").string() +
-                                            ": cannot read " + file.lexically_normal().string() + ": Is a directory"});
+  ASSERT_EQ(devices.size(), c.listed ? 2u : 1u);
+  EXPECT_EQ(devices.back().path, (sysfs_.dev() / "hidraw1").string());
+  EXPECT_EQ(devices.back().manufacturer, "Simulated Devices");
+  if (c.listed) {
+    EXPECT_EQ(devices[0].path, (sysfs_.dev() / "hidraw0").string());
+    EXPECT_EQ(devices[0].max_input_report, c.max_input);
+  }
+  std::vector<std::string> expected;
+  if (*c.line) {
+    std::string line = c.line;
+    line.replace(line.find('F'), 1, file.string());
+    expected.push_back("hidbus: passed over " + (sysfs_.dev() / "hidraw0").string() + ": " + line);
+  }
+  EXPECT_EQ(lines, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UnreadableFileTest,
-                         testing::Values(UnreadableCase{"Uevent", "uevent"},
-                                         UnreadableCase{"ReportDescriptor", "report_descriptor"},
-                                         UnreadableCase{"UsbManufacturer", "../../manufacturer"}),
-                         [](const testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Files, SysfsFileTest,
+    testing::Values(
+        SysfsFileCase{"UeventIsAFolder", "uevent", Put::folder, 0, "cannot read F: Is a directory", false, 0},
+        SysfsFileCase{"ReportDescriptorIsAFolder", "report_descriptor", Put::folder, 0, "cannot read F: Is a directory",
+                      false, 0},
+        SysfsFileCase{"UsbManufacturerIsAFolder", "../../manufacturer", Put::folder, 0, "cannot read F: Is a directory",
+                      false, 0},
+        // Neither is waited on: a FIFO without a writer would hold the open for ever,
+        // and a stream the read.
+        SysfsFileCase{"UeventIsAFifo", "uevent", Put::fifo, 0, "cannot read F: not a regular file", false, 0},
+        SysfsFileCase{"ReportDescriptorNeverEnds", "report_descriptor", Put::endless, 0,
+                      "cannot read F: not a regular file", false, 0},
+        SysfsFileCase{"UeventPastItsBound", "uevent", Put::size, 65537,
+                      "F is larger than 65536 bytes, the most the HID bus reads of a device file", false, 0},
+        SysfsFileCase{"ReportDescriptorPastItsBound", "report_descriptor", Put::size, 65537,
+                      "F is larger than 65536 bytes, the most the HID bus reads of a device file", false, 0},
+        SysfsFileCase{"UeventAtItsBound", "uevent", Put::size, 65536, "", true, 64},
+        // A missing optional file is just absent; the uevent is what makes a device.
+        SysfsFileCase{"UsbSerialMissing", "../../serial", Put::missing, 0, "", true, 64},
+        SysfsFileCase{"ReportDescriptorMissing", "report_descriptor", Put::missing, 0, "", true, 0},
+        SysfsFileCase{"UeventMissing", "uevent", Put::missing, 0, "cannot read F: No such file or directory", false,
+                      0}),
+    [](const testing::TestParamInfo<SysfsFileCase>& info) { return info.param.name; });
+
+// A line is kept back only while the searches in a row meet it: once the file
+// has been readable for a search, its failing again is said again.
+TEST_F(HidrawTest, FileThatFailsAgainIsNamedAgain) {
+  sysfs_.add("0", "0003:000004D8:0000003C", "x", "", kPlain64, kBootloaderUsb);
+  const fs::path uevent = fs::canonical(sysfs_.sys() / "class/hidraw/hidraw0/device") / "uevent";
+  const std::string text = testsupport::ReadText(uevent);
+  std::vector<std::string> lines;
+  hidbus::set_log_sink([&](const std::string& line) { lines.push_back(line); });
+  hidbus::Bus bus(folder_.options());
+
+  std::vector<std::size_t> listed;
+  for (bool readable : {false, true, false}) {
+    fs::remove(uevent);
+    if (readable) {
+      WriteText(uevent, text);
+    } else {
+      fs::create_directory(uevent);
+    }
+    listed.push_back(bus.enumerate().size());
+  }
+  hidbus::set_log_sink({});
+
+  EXPECT_EQ(listed, (std::vector<std::size_t>{0, 1, 0}));
+  EXPECT_EQ(lines.size(), 2u);
+}
 
 struct DescriptorCase {
   const char* name;

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdexcept>
 #include <system_error>
 
@@ -134,6 +138,93 @@ TEST_F(VirtualTest, StaleEntryIsSkippedAndCleaned) {
   // The name is free again.
   EXPECT_NO_THROW(hidbus::VirtualDevice("gone", bootloader(), dir_));
 }
+
+// What can stand in place of the info file aaa.info, beside a live device.
+enum class Info { fifo, folder, endless, live_past_bound, live_at_bound };
+
+struct InfoCase {
+  const char* name;
+  Info info;
+  const char* line;  // after "hidbus: passed over virtual device aaa in DIR: "; empty: none
+  bool name_free;    // a device can take the name aaa
+};
+void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.name; }
+
+class VirtualInfoFileTest : public VirtualTest, public testing::WithParamInterface<InfoCase> {};
+
+TEST_P(VirtualInfoFileTest, EntryIsPassedOverOnceAndNeverWaitedOn) {
+  const auto& c = GetParam();
+  hidbus::VirtualDevice boot("boot", bootloader(), dir_);
+  const fs::path info = fs::path(dir_) / "aaa.info";
+  hidbus::Fd held;  // a server's lock on its info file
+  switch (c.info) {
+    case Info::fifo:
+      ASSERT_EQ(::mkfifo(info.c_str(), 0600), 0);
+      break;
+    case Info::folder:
+      fs::create_directory(info);
+      break;
+    case Info::endless:
+      fs::create_symlink("/dev/zero", info);
+      break;
+    case Info::live_past_bound:
+    case Info::live_at_bound: {
+      const std::string text = "vendor_id=04d8\nproduct_id=003c\npad=";
+      testsupport::WriteText(info, text + std::string(65536 - text.size() - 1, 'x') + "\n");
+      if (c.info == Info::live_past_bound) fs::resize_file(info, 65537);
+      held.reset(::open(info.c_str(), O_RDONLY | O_CLOEXEC));
+      ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+      break;
+    }
+  }
+  std::vector<std::string> lines;
+  hidbus::set_log_sink([&](const std::string& line) { lines.push_back(line); });
+
+  // The search asks every second: the entry is named once, and the live device listed each time.
+  std::vector<std::vector<std::string>> listed;
+  for (int search = 0; search < 3; ++search) {
+    listed.emplace_back();
+    for (const auto& device : bus_->enumerate()) listed.back().push_back(device.path);
+  }
+  // An entry passed over is none to open, and says nothing more.
+  const bool usable = c.info == Info::live_at_bound;
+  int error = 0;
+  const bool opened = !usable && bus_->open("virtual:aaa", &error) != nullptr;
+  hidbus::set_log_sink({});
+
+  const std::vector<std::string> each =
+      usable ? std::vector<std::string>{"virtual:aaa", "virtual:boot"} : std::vector<std::string>{"virtual:boot"};
+  EXPECT_EQ(listed, std::vector<std::vector<std::string>>(3, each));
+  std::vector<std::string> expected;
+  if (*c.line) expected.push_back("hidbus: passed over virtual device aaa in " + dir_ + ": " + c.line);
+  EXPECT_EQ(lines, expected);
+  if (!usable) {
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(info))) << "nothing removed";
+  }
+  // The serving side reads the entry the same way, and waits on it no more.
+  bool taken = true;
+  try {
+    hidbus::set_log_sink([](const std::string&) {});
+    hidbus::VirtualDevice newcomer("aaa", bootloader(), dir_);
+  } catch (const std::exception&) {
+    taken = false;
+  }
+  hidbus::set_log_sink({});
+  EXPECT_EQ(taken, c.name_free);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, VirtualInfoFileTest,
+    testing::Values(InfoCase{"Fifo", Info::fifo, "aaa.info is not a regular file", true},
+                    // Not a stale entry to remove: a folder was never a server's.
+                    InfoCase{"Folder", Info::folder, "aaa.info is not a regular file", false},
+                    InfoCase{"LinkToAStreamThatNeverEnds", Info::endless, "aaa.info is not a regular file", true},
+                    InfoCase{"LivePastItsBound", Info::live_past_bound,
+                             "aaa.info is larger than 65536 bytes, the most the HID bus reads of an info file", true},
+                    InfoCase{"LiveAtItsBound", Info::live_at_bound, "", false}),
+    [](const testing::TestParamInfo<InfoCase>& info) { return info.param.name; });
 
 TEST_F(VirtualTest, NameOfALiveDeviceCannotBeTaken) {
   hidbus::VirtualDevice device("boot", bootloader(), dir_);

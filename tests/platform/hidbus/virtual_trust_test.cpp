@@ -303,7 +303,9 @@ TEST_F(VirtualTrustTest, OpenReachesTheFolderThatWasChecked) {
   hidbus::VirtualDevice newcomer("boot", Bootloader(), dir.string());
 
   int error = 0;
-  std::unique_ptr<hidbus::Channel> channel = hidbus::detail::open_entry(check.fd.get(), dir.string(), "boot", &error);
+  std::string why;
+  std::unique_ptr<hidbus::Channel> channel =
+      hidbus::detail::open_entry(check.fd.get(), dir.string(), "boot", &error, why);
 
   ASSERT_TRUE(channel) << std::strerror(error);
   EXPECT_NE(own_->accept(), nullptr);

@@ -3,33 +3,61 @@
 // that stopped the read, never an exception: a stream of the C++ library
 // throws from inside its buffer when read(2) fails (a folder, EIO, or a sysfs
 // attribute whose device left after the open), and the iterators over it let
-// that out.
+// that out. Every read is bounded by what its caller can use, so a file that
+// never ends (/dev/zero) or is larger than it should be cannot make the
+// caller hold without bound.
 
+#include <cerrno>
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace fileread {
 
 struct FileRead {
-  std::string bytes;    // everything read; the whole file only when error is 0
-  int error = 0;        // errno of the open or read that failed, EFBIG past the limit
-  bool opened = false;  // false: the open failed, true: the read did
+  std::string bytes;         // everything read; the whole file only when error is 0
+  int error = 0;             // errno of the open or read that failed, EFBIG past the limit
+  bool opened = false;       // false: the open failed, true: the read did
+  bool not_regular = false;  // refused unread: no regular file where one was required
+  std::size_t limit = 0;     // the bound the read was given
 
   bool ok() const { return error == 0; }
-  // The reason in words ("Is a directory"), empty when the read succeeded.
+  // Whether the read ended because the file holds more than `limit` bytes.
+  bool past_limit() const { return error == EFBIG; }
+  // The reason in words ("Is a directory", "not a regular file"), empty when
+  // the read succeeded.
   std::string reason() const;
+  // The failure as one sentence about PATH: "PATH is larger than N bytes, the
+  // most USE" past the limit, else "cannot read PATH: REASON". Empty when the
+  // read succeeded.
+  std::string failure(const std::string& path, std::string_view use) const;
 };
 
 constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
+// The most of a picture file that is read into memory: the updater's own
+// pictures and the package maker's picture share it.
+constexpr std::size_t kMaxPictureFileBytes = std::size_t{256} << 20;
+
+enum class Only { any, regular };
+
 // Opens PATH for reading and reads it to its end (a pipe or a FIFO too). More
 // than `limit` bytes end the read with EFBIG, so a file cannot make the caller
-// hold more than it means to.
-FileRead read_file(const std::string& path, std::size_t limit = kNoLimit);
+// hold more than it means to; a regular file larger than that is refused
+// unread. With Only::regular, anything but a regular file (a FIFO, a socket,
+// a device node) is refused without waiting and without being read, and a
+// folder gives EISDIR.
+FileRead read_file(const std::string& path, std::size_t limit, Only only = Only::any);
 
 // Reads the open descriptor FD from where it stands to its end; FD stays open.
 // `opened` is true.
-FileRead read_fd(int fd, std::size_t limit = kNoLimit);
+FileRead read_fd(int fd, std::size_t limit);
+
+// Opens PATH for reading only when it is a regular file, never waiting in the
+// open (a FIFO without a writer would block it): the descriptor, blocking
+// again, or -1 with *error set and *not_regular telling a file of another
+// kind (a folder gives EISDIR).
+int open_regular(const std::string& path, int* error, bool* not_regular);
 
 }  // namespace fileread

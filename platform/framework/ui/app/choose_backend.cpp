@@ -69,6 +69,8 @@ namespace {
 // Exit codes of a run that could not start, and of a failed script.
 constexpr int kCannotStart = 2;
 constexpr int kScriptFailed = 3;
+// A script is a few short lines; a file that never ends must not be held.
+constexpr std::size_t kMaxScriptBytes = std::size_t{1} << 20;
 
 bool set(const char* name) {
   const char* v = std::getenv(name);
@@ -88,9 +90,9 @@ int run_with_chosen_backend(const Startup& startup) {
   std::unique_ptr<ScriptedUser> user;
   if (set("FRAMEWORK_SCRIPT")) {
     const char* path = std::getenv("FRAMEWORK_SCRIPT");
-    const fileread::FileRead script = fileread::read_file(path);
+    const fileread::FileRead script = fileread::read_file(path, kMaxScriptBytes);
     if (!script.ok()) {
-      std::cerr << "FRAMEWORK_SCRIPT: cannot read " << path << ": " << script.reason() << "\n";
+      std::cerr << "FRAMEWORK_SCRIPT: " << script.failure(path, "the framework reads of a script") << "\n";
       return kCannotStart;
     }
     try {

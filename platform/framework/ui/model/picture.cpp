@@ -8,12 +8,6 @@
 #include "jpeg_decode.h"
 
 namespace framework {
-namespace {
-
-// A picture file bigger than this is not read into memory.
-constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
-
-}  // namespace
 
 const ClassRecord& Picture::class_record() {
   static ClassRecord& record = define_class("Picture", &Object::class_record(), 0, native_type_of<Picture>());
@@ -53,9 +47,10 @@ Ref<Picture> OpenAsPicture(const Ref<FolderItem>& item) {
   if (!item) throw NilObjectException();
   std::error_code ec;
   std::uintmax_t size = std::filesystem::file_size(item->path(), ec);
-  if (ec || size > kMaxFileBytes || !std::filesystem::is_regular_file(item->path(), ec)) return nullptr;
+  if (ec || size > fileread::kMaxPictureFileBytes || !std::filesystem::is_regular_file(item->path(), ec))
+    return nullptr;
   // Bounded again while reading: the file may grow after its size was taken.
-  const fileread::FileRead read = fileread::read_file(item->path().string(), kMaxFileBytes);
+  const fileread::FileRead read = fileread::read_file(item->path().string(), fileread::kMaxPictureFileBytes);
   if (!read.ok()) return nullptr;
   return Picture::FromJPEG(read.bytes);
 }

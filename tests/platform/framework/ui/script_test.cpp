@@ -146,16 +146,36 @@ TEST(ScriptRunnerTest, WholeProcessActsOutTheScriptAndWritesTheTranscript) {
   }
 }
 
-// A script that cannot be read stops the start as a bad one does, before any
-// window opens and waits for a user who is not there.
+// A script that cannot be read, or that holds more than 1 MiB (one that never
+// ends among them), stops the start as a bad one does, before any window opens
+// and waits for a user who is not there.
 TEST(ScriptRunnerTest, UnreadableScriptStopsTheStartWithExitCode2) {
   const testsupport::ScratchDir dir;
-  for (const auto& [path, reason] :
-       {std::pair{dir / "missing.txt", "No such file or directory"}, std::pair{dir.path(), "Is a directory"}}) {
+  const std::filesystem::path past = dir / "past.txt";
+  std::ofstream{past};
+  std::filesystem::resize_file(past, 1048577);  // sparse: no disk used
+  const std::string larger = " is larger than 1048576 bytes, the most the framework reads of a script";
+  for (const auto& [path, line] : {
+           std::pair{dir / "missing.txt",
+                     "cannot read " + (dir / "missing.txt").string() + ": No such file or directory"},
+           std::pair{dir.path(), "cannot read " + dir.path().string() + ": Is a directory"},
+           std::pair{std::filesystem::path("/dev/zero"), "/dev/zero" + larger},
+           std::pair{past, past.string() + larger},
+       }) {
     auto [code, out] = run_sample_with(path);
     EXPECT_EQ(code, 2) << out;
-    EXPECT_EQ(out, "FRAMEWORK_SCRIPT: cannot read " + path.string() + ": " + reason + "\n");
+    EXPECT_EQ(out, "FRAMEWORK_SCRIPT: " + line + "\n");
   }
+}
+
+// A script of exactly 1 MiB is acted out.
+TEST(ScriptRunnerTest, ScriptOfOneMiBIsActedOut) {
+  const std::string last = "menu FileQuit\n";
+  std::string script = "#" + std::string(1048576 - 1 - 1 - last.size(), 'x') + "\n" + last;
+  ASSERT_EQ(script.size(), 1048576u);
+  auto [code, out] = run_sample(script);
+  EXPECT_EQ(code, 0) << out.substr(0, 500);
+  EXPECT_NE(out.find("window sampleWindow closed"), std::string::npos) << out.substr(0, 500);
 }
 
 TEST(ScriptRunnerTest, BadScriptStopsTheStartWithExitCode2) {

@@ -16,6 +16,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace jpegicc {
@@ -100,7 +101,9 @@ Image decode_rgb(std::span<const std::uint8_t> jpeg);
 
 // Whole-file helpers. Throw Error naming the path when the file cannot be
 // read or written completely; a failed write leaves an existing file as it was.
-Bytes read_file(const std::filesystem::path& path);
+// A file of more than `limit` bytes is refused as "PATH is larger than N
+// bytes, the most USE".
+Bytes read_file(const std::filesystem::path& path, std::size_t limit = SIZE_MAX, std::string_view use = {});
 void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace jpegicc
