@@ -96,6 +96,48 @@ INSTANTIATE_TEST_SUITE_P(Bundles, BundleStartUpTest, testing::Values("updater", 
 
 namespace {
 
+struct HidPluginCase {
+  friend void PrintTo(const HidPluginCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  std::function<void(const std::filesystem::path& plugin)> change;
+  bool damaged;  // the debug log names the file as damaged
+};
+
+class HidPluginStartUpTest : public testing::TestWithParam<HidPluginCase> {};
+
+// Without a working HID plug-in the updater names what it lacks and quits,
+// whether the file is gone or cut short (once a Bus error, exit 135).
+TEST_P(HidPluginStartUpTest, NamesTheMembersNotFoundAndQuits) {
+  BundleCopy bundle("updater");
+  const std::filesystem::path plugin = bundle.program().parent_path().parent_path() / "Frameworks/QVXMacHID.so";
+  GetParam().change(plugin);
+
+  const testsupport::Outcome o = bundle.RunHeadless("");
+
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  const std::vector<std::string> boxes = LinesStartingWith(o.out, "msgbox ");
+  ASSERT_EQ(boxes.size(), 1u) << o.out;
+  EXPECT_EQ(
+      boxes[0].rfind("msgbox \"These plug-in members could not be found:\\nMacHIDQVX.__init (class not found)", 0), 0u)
+      << boxes[0];
+  EXPECT_TRUE(LinesStartingWith(o.out, "window DeviceDialog").empty());
+  EXPECT_EQ(LinesStartingWith(o.err, "Plug-in file is damaged: "),
+            GetParam().damaged ? std::vector<std::string>{"Plug-in file is damaged: " + plugin.string()}
+                               : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plugins, HidPluginStartUpTest,
+    testing::Values(
+        HidPluginCase{"Missing", [](const auto& plugin) { std::filesystem::remove(plugin); }, false},
+        HidPluginCase{"CutAt4KiB", [](const auto& plugin) { std::filesystem::resize_file(plugin, 4096); }, true},
+        HidPluginCase{"CutAt1KiB", [](const auto& plugin) { std::filesystem::resize_file(plugin, 1024); }, true}),
+    [](const testing::TestParamInfo<HidPluginCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
 // A vendor without the package maker: mask the fields, then embed them with
 // jpegtran -icc. The updater reads that package as it reads the sample.
 TEST(BundlePackageTest, PackageMadeWithJpegtranAloneReadsTheSame) {

@@ -25,11 +25,20 @@ namespace {
 
 void Log(const std::string& line) { framework::System::DebugLog(framework::String(line)); }
 
-enum class Export { yes, no, unknown };
+enum class Export { yes, no, unknown, damaged };
+
+// Whether `count` entries of `entry` bytes from `offset` lie within `size`,
+// without wrapping: callers pass a count of 16 bits or of one.
+bool Within(uint64_t offset, uint64_t count, uint64_t entry, uint64_t size) {
+  return count == 0 || (offset <= size && size - offset >= count * entry);
+}
 
 // Whether the ELF image defines the dynamic symbol `name`, from its section
 // headers; unknown when it is no image of ours or cannot be read so far.
-template <class Ehdr, class Shdr, class Sym>
+// Damaged when a header, a loaded segment or the section headers lie past
+// the end of the file: dlopen would map them, and touching them would end
+// the process with SIGBUS.
+template <class Ehdr, class Phdr, class Shdr, class Sym>
 Export FindExport(std::string_view image, std::string_view name) {
   auto read = [&](auto& into, uint64_t offset) {
     if (offset > image.size() || image.size() - offset < sizeof into) return false;
@@ -37,7 +46,21 @@ Export FindExport(std::string_view image, std::string_view name) {
     return true;
   };
   Ehdr header;
-  if (!read(header, 0) || header.e_shentsize != sizeof(Shdr)) return Export::unknown;
+  if (!read(header, 0)) return Export::damaged;
+  if (!Within(header.e_phoff, header.e_phnum, header.e_phentsize, image.size())) return Export::damaged;
+  // With no count in the header, the first section header holds it: that one at least is there.
+  const uint64_t sections = header.e_shoff == 0 ? 0 : std::max<uint64_t>(header.e_shnum, 1);
+  if (!Within(header.e_shoff, sections, header.e_shentsize, image.size())) return Export::damaged;
+  if (header.e_phentsize == sizeof(Phdr)) {
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+      Phdr segment;
+      if (!read(segment, header.e_phoff + uint64_t(i) * sizeof(Phdr))) return Export::damaged;
+      if (segment.p_type == PT_LOAD && !Within(segment.p_offset, 1, segment.p_filesz, image.size())) {
+        return Export::damaged;
+      }
+    }
+  }
+  if (header.e_shentsize != sizeof(Shdr)) return Export::unknown;
   for (unsigned i = 0; i < header.e_shnum; ++i) {
     Shdr symbols, strings;
     if (!read(symbols, header.e_shoff + uint64_t(i) * sizeof(Shdr))) return Export::unknown;
@@ -61,13 +84,14 @@ Export FindExport(std::string_view image, std::string_view name) {
 }
 
 // Looked up before loading: a library in the folder that is no plug-in (the
-// framework's Qt module, say) is not mapped, nor are the libraries it needs.
+// framework's Qt module, say) is not mapped, nor are the libraries it needs;
+// nor is a file cut short.
 Export ExportsPluginMain(const std::filesystem::path& file) {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Export::unknown;
   struct stat st;
   void* map = MAP_FAILED;
-  if (fstat(fd, &st) == 0 && st.st_size > EI_NIDENT) {
+  if (fstat(fd, &st) == 0 && st.st_size >= SELFMAG) {
     map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
   }
   close(fd);
@@ -76,10 +100,14 @@ Export ExportsPluginMain(const std::filesystem::path& file) {
   Export found = Export::unknown;
   const auto* ident = reinterpret_cast<const unsigned char*>(image.data());
   constexpr unsigned char kNativeOrder = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
-  if (std::memcmp(ident, ELFMAG, SELFMAG) == 0 && ident[EI_DATA] == kNativeOrder) {
+  if (std::memcmp(ident, ELFMAG, SELFMAG) != 0) {
+    // no ELF file: dlopen says what it is
+  } else if (image.size() < EI_NIDENT) {
+    found = Export::damaged;  // an ELF file cut inside its first bytes
+  } else if (ident[EI_DATA] == kNativeOrder) {
     constexpr std::string_view kMain = "REALPluginMain";
-    if (ident[EI_CLASS] == ELFCLASS64) found = FindExport<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym>(image, kMain);
-    if (ident[EI_CLASS] == ELFCLASS32) found = FindExport<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym>(image, kMain);
+    if (ident[EI_CLASS] == ELFCLASS64) found = FindExport<Elf64_Ehdr, Elf64_Phdr, Elf64_Shdr, Elf64_Sym>(image, kMain);
+    if (ident[EI_CLASS] == ELFCLASS32) found = FindExport<Elf32_Ehdr, Elf32_Phdr, Elf32_Shdr, Elf32_Sym>(image, kMain);
   }
   munmap(map, image.size());
   return found;
@@ -107,7 +135,12 @@ std::vector<std::filesystem::path> load_plugins(const std::filesystem::path& fol
 
   std::vector<std::filesystem::path> ran;
   for (const auto& file : files) {
-    if (ExportsPluginMain(file) == Export::no) {
+    const Export main_export = ExportsPluginMain(file);
+    if (main_export == Export::damaged) {
+      Log("Plug-in file is damaged: " + file.string());
+      continue;
+    }
+    if (main_export == Export::no) {
       Log("Plug-in has no REALPluginMain: " + file.string());
       continue;
     }

@@ -1,8 +1,18 @@
+#include <elf.h>
+
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
 
 #include "debug_log_capture.h"
 #include "framework/folderitem.h"
+#include "scratch_dir.h"
 #include "widget_fixture.h"
 
 namespace {
@@ -43,6 +53,132 @@ TEST(LoaderTest, MissingFolderLoadsNothing) {
   EXPECT_TRUE(pluginhost::load_plugins("/nonexistent/plug-ins").empty());
   EXPECT_TRUE(Logged(log, "/nonexistent/plug-ins"));
 }
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+template <class T>
+T Get(const std::string& bytes, uint64_t at) {
+  T value;
+  std::memcpy(&value, bytes.data() + at, sizeof value);
+  return value;
+}
+
+template <class T>
+void Put(std::string& bytes, uint64_t at, const T& value) {
+  std::memcpy(bytes.data() + at, &value, sizeof value);
+}
+
+void CutTo(const fs::path& file, uintmax_t length) { fs::resize_file(file, length); }
+
+// The last loaded segment made to end one byte into the file again: its
+// offset plus its length wraps past 2^64.
+void WrapLastSegment(const fs::path& file) {
+  std::string bytes = ReadBytes(file);
+  const auto header = Get<Elf64_Ehdr>(bytes, 0);
+  uint64_t last = 0;
+  for (unsigned i = 0; i < header.e_phnum; ++i) {
+    const uint64_t at = header.e_phoff + uint64_t(i) * sizeof(Elf64_Phdr);
+    if (Get<Elf64_Phdr>(bytes, at).p_type == PT_LOAD) last = at;
+  }
+  auto segment = Get<Elf64_Phdr>(bytes, last);
+  ASSERT_GT(segment.p_offset, 1u) << "the last segment starts the file";
+  segment.p_filesz = std::numeric_limits<uint64_t>::max() - segment.p_offset + 2;
+  Put(bytes, last, segment);
+  testsupport::WriteText(file, bytes);
+}
+
+// A 32-bit image made by hand: its header and one loaded segment of
+// `segment_length` bytes from the start.
+void WriteElf32(const fs::path& file, uint32_t segment_length) {
+  Elf32_Ehdr header{};
+  std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+  header.e_ident[EI_CLASS] = ELFCLASS32;
+  header.e_ident[EI_DATA] = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+  header.e_ident[EI_VERSION] = EV_CURRENT;
+  header.e_type = ET_DYN;
+  header.e_machine = EM_386;
+  header.e_version = EV_CURRENT;
+  header.e_phoff = sizeof header;
+  header.e_ehsize = sizeof header;
+  header.e_phentsize = sizeof(Elf32_Phdr);
+  header.e_phnum = 1;
+  Elf32_Phdr segment{};
+  segment.p_type = PT_LOAD;
+  segment.p_filesz = segment.p_memsz = segment_length;
+  std::string bytes(sizeof header + sizeof segment, '\0');
+  Put(bytes, 0, header);
+  Put(bytes, sizeof header, segment);
+  testsupport::WriteText(file, bytes);
+}
+
+enum class Loaded { yes, damaged, refused_by_dlopen };
+
+struct DamageCase {
+  friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  std::function<void(const fs::path& copy)> change;  // applied to an intact copy of the bare plug-in
+  Loaded expected;
+};
+
+class DamagedPluginTest : public ::testing::TestWithParam<DamageCase> {};
+
+// dlopen maps a file's segments as its headers say: one cut short would end
+// the process with SIGBUS when touched. Such a file is named and passed over.
+TEST_P(DamagedPluginTest, IsNamedAndPassedOver) {
+  const testsupport::ScratchDir dir;
+  const fs::path copy = dir / "QVXTestBare.so";
+  fs::copy_file(TEST_BARE_PLUGIN, copy);
+  GetParam().change(copy);
+  if (HasFatalFailure()) return;
+
+  const testsupport::DebugLogCapture log;
+  const std::vector<fs::path> ran = pluginhost::load_plugins(dir.path());
+
+  std::vector<std::string> lines;
+  for (const auto& line : log.lines()) {
+    if (line.find(copy.string()) != std::string::npos) lines.push_back(line);
+  }
+  switch (GetParam().expected) {
+    case Loaded::yes:
+      EXPECT_EQ(ran, std::vector<fs::path>{copy});
+      EXPECT_EQ(lines, std::vector<std::string>{});
+      break;
+    case Loaded::damaged:
+      EXPECT_TRUE(ran.empty());
+      EXPECT_EQ(lines, std::vector<std::string>{"Plug-in file is damaged: " + copy.string()});
+      break;
+    case Loaded::refused_by_dlopen:
+      EXPECT_TRUE(ran.empty());
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].rfind("Plug-in cannot be loaded: " + copy.string(), 0), 0u) << lines[0];
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedPluginTest,
+    ::testing::Values(
+        DamageCase{"Intact", [](const fs::path&) {}, Loaded::yes},
+        DamageCase{"CutInsideItsIdent", [](const fs::path& f) { CutTo(f, 10); }, Loaded::damaged},
+        DamageCase{"ElfHeaderAlone", [](const fs::path& f) { CutTo(f, 64); }, Loaded::damaged},
+        DamageCase{"CutAt1KiB", [](const fs::path& f) { CutTo(f, 1024); }, Loaded::damaged},
+        DamageCase{"CutAt4KiB", [](const fs::path& f) { CutTo(f, 4096); }, Loaded::damaged},
+        DamageCase{"CutInHalf", [](const fs::path& f) { CutTo(f, fs::file_size(f) / 2); }, Loaded::damaged},
+        // The segments whole, the section headers not.
+        DamageCase{"LastByteOfTheSectionHeadersCut", [](const fs::path& f) { CutTo(f, fs::file_size(f) - 1); },
+                   Loaded::damaged},
+        DamageCase{"SegmentEndWrapsPast64Bits", WrapLastSegment, Loaded::damaged},
+        DamageCase{"Elf32SegmentPastItsEnd", [](const fs::path& f) { WriteElf32(f, 4096); }, Loaded::damaged},
+        // Whole, but of the other class: dlopen's own refusal stands.
+        DamageCase{"Elf32Whole", [](const fs::path& f) { WriteElf32(f, 84); }, Loaded::refused_by_dlopen},
+        DamageCase{"NoElfFile", [](const fs::path& f) { testsupport::WriteText(f, "not a library at all\n"); },
+                   Loaded::refused_by_dlopen}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 struct FolderCase {
   friend void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.executable; }

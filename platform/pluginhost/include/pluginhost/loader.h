@@ -5,7 +5,8 @@
 // with dlopen and its REALPluginMain called once with the host's resolver, so
 // that it registers its classes; call this before the application's own
 // start-up and before binding. A file that cannot be loaded, or that lacks
-// the export, is named on the debug log and skipped. A file already loaded is
+// the export, is named on the debug log and skipped; so is a file whose
+// headers or segments lie past its end, before it is mapped. A file already loaded is
 // not called again. Plug-ins stay loaded for the rest of the process.
 
 #include <filesystem>
