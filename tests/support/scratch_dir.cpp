@@ -10,9 +10,11 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir() {
+ScratchDir::ScratchDir(ScratchPlace place) {
   // mkdtemp picks a name no other test process holds, whatever runs in parallel.
-  std::string pattern = (fs::temp_directory_path() / "updater-test-XXXXXX").string();
+  std::string pattern = place == ScratchPlace::short_path
+                            ? std::string("/tmp/XXXXXX")
+                            : (fs::temp_directory_path() / "updater-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder in " + pattern);
   path_ = pattern;
 }

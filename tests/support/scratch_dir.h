@@ -7,12 +7,17 @@
 
 namespace testsupport {
 
-// A new empty folder under the system's temporary folder, removed with
-// everything in it by the destructor. Throws std::runtime_error when it
-// cannot be made.
+// Where a scratch folder is made.
+enum class ScratchPlace {
+  temporary,   // under the system's temporary folder
+  short_path,  // "/tmp/XXXXXX": room for the longest name in a socket address
+};
+
+// A new empty folder, removed with everything in it by the destructor.
+// Throws std::runtime_error when it cannot be made.
 class ScratchDir {
  public:
-  ScratchDir();
+  explicit ScratchDir(ScratchPlace place = ScratchPlace::temporary);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

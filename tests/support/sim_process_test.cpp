@@ -37,7 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NotReadyCase{"EndsSilently", {"-c", "exit 0"}, "no line"},
                     NotReadyCase{"SaysSomethingElseFirst", {"-c", "echo busy; echo ready virtual:x"}, "'busy'"},
                     NotReadyCase{"TakesLongerThanTheLimit", {"-c", "sleep 5; echo ready virtual:x"}, "no line"},
-                    NotReadyCase{"ReadyWithoutAPath", {"-c", "echo ready; sleep 5"}, "'ready'"}),
+                    NotReadyCase{"ReadyWithoutAPath", {"-c", "echo ready; sleep 5"}, "'ready'"},
+                    NotReadyCase{
+                        "ReadyNotAtTheStart", {"-c", "echo not ready virtual:x; sleep 5"}, "'not ready virtual:x'"}),
     [](const testing::TestParamInfo<NotReadyCase>& info) { return info.param.name; });
 
 TEST(SimProcessTest, TakesThePathFromTheReadyLine) {

@@ -15,13 +15,17 @@ using testsupport::Outcome;
 using testsupport::ScratchDir;
 using testsupport::WriteText;
 
-// A stand-in formatter that objects to the script's probe line, as the real
-// one does, and then ends with `exit_code` on the tree's files without a word.
-std::string FakeFormatter(int exit_code) {
-  return "#!/bin/sh\n"
-         "for a; do\n"
-         "  case \"$a\" in --assume-filename=*)\n"
-         "    echo \"probe.cpp:1:4: error: code should be clang-formatted [-Wclang-format-violations]\" >&2\n"
+// A stand-in formatter that objects to the script's probe line (naming it, as
+// the real one does, when `names_probe`; else without a word), and then ends
+// with `exit_code` on the tree's files without a word.
+std::string FakeFormatter(int exit_code, bool names_probe) {
+  return std::string(
+             "#!/bin/sh\n"
+             "for a; do\n"
+             "  case \"$a\" in --assume-filename=*)\n") +
+         (names_probe ? "    echo \"probe.cpp:1:4: error: code should be clang-formatted "
+                        "[-Wclang-format-violations]\" >&2\n"
+                      : "") +
          "    exit 1 ;;\n"
          "  esac\n"
          "done\n"
@@ -32,7 +36,9 @@ std::string FakeFormatter(int exit_code) {
 struct FormatCase {
   const char* name;
   int fake_exit_code;  // -1: the real clang-format-14
-  const char* source;  // the tree's one file, a.cpp
+  bool names_probe;    // the fake's, see FakeFormatter
+  const char* file;    // the tree's one file
+  const char* source;  // what it holds
   int exit_code;
   const char* err;  // part of standard error; "" for none at all
 };
@@ -51,16 +57,16 @@ TEST_P(CheckFormatTest, PassesOnlyWhenTheFormatterCheckedEveryFile) {
   fs::copy_file(CHECK_FORMAT_PATH, tree / "scripts" / "check-format");
   fs::permissions(tree / "scripts" / "check-format", fs::perms::owner_all);
   fs::copy_file(CLANG_FORMAT_STYLE_PATH, tree / ".clang-format");
-  WriteText(tree / "a.cpp", c.source);
+  WriteText(tree / c.file, c.source);
   ASSERT_EQ(testsupport::Run({GIT_PATH, "-C", tree.string(), "init", "-q"}).exit_code, 0);
-  ASSERT_EQ(testsupport::Run({GIT_PATH, "-C", tree.string(), "add", "a.cpp"}).exit_code, 0);
+  ASSERT_EQ(testsupport::Run({GIT_PATH, "-C", tree.string(), "add", c.file}).exit_code, 0);
 
   const fs::path formatter = dir / "bin" / "clang-format-14";
   if (c.fake_exit_code < 0) {
     fs::create_directories(formatter.parent_path());
     fs::create_symlink(CLANG_FORMAT_PATH, formatter);
   } else {
-    WriteText(formatter, FakeFormatter(c.fake_exit_code));
+    WriteText(formatter, FakeFormatter(c.fake_exit_code, c.names_probe));
     fs::permissions(formatter, fs::perms::owner_all);
   }
   const char* path = std::getenv("PATH");
@@ -81,18 +87,26 @@ const char kClean[] = "int main() { return 0; }\n";
 INSTANTIATE_TEST_SUITE_P(
     Formatters, CheckFormatTest,
     testing::Values(
-        FormatCase{"RealFindsTheTreeClean", -1, kClean, 0, ""},
-        FormatCase{"RealNamesTheFileThatDiffers", -1, "int  x;\n", 1,
+        FormatCase{"RealFindsTheTreeClean", -1, false, "a.cpp", kClean, 0, ""},
+        FormatCase{"RealNamesTheFileThatDiffers", -1, false, "a.cpp", "int  x;\n", 1,
                    "scripts/check-format: these files differ from .clang-format (run clang-format-14 -i on them):\n"
                    "  a.cpp\n"},
-        FormatCase{"FakeExitsOneSilently", 1, kClean, 1,
+        // Nothing to check is no pass either.
+        FormatCase{"RealInATreeWithoutCOrCppFiles", -1, false, "notes.txt", kClean, 1,
+                   "scripts/check-format: git lists no C or C++ file in "},
+        FormatCase{"FakeExitsOneSilently", 1, true, "a.cpp", kClean, 1,
                    "scripts/check-format: clang-format-14 failed without naming a file that differs; "
                    "the format is not checked\n"},
-        FormatCase{"FakeExits127", 127, kClean, 1,
+        FormatCase{"FakeExits127", 127, true, "a.cpp", kClean, 1,
                    "scripts/check-format: clang-format-14 failed without naming a file that differs; "
                    "the format is not checked\n"},
-        FormatCase{"FakeExits255", 255, kClean, 1,
-                   "scripts/check-format: clang-format-14 exited with 255; the format is not checked\n"}),
+        FormatCase{"FakeExits255", 255, true, "a.cpp", kClean, 1,
+                   "scripts/check-format: clang-format-14 exited with 255; the format is not checked\n"},
+        // It fails on the probe without naming the line: it may fail on
+        // every file the same way, whatever they hold.
+        FormatCase{"FakeFailsTheProbeSilently", 0, false, "a.cpp", kClean, 1,
+                   "scripts/check-format: clang-format-14 does not report a line that differs; "
+                   "the format is not checked\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

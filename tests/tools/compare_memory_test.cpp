@@ -61,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ranges, CompareMemoryTest,
     testing::Values(RangeCase{"Match", "0x1000", "0x2000", 0,
                               "The device memory matches the firmware: 4 bytes in 0x1000..0x1FFF.\n", ""},
+                    RangeCase{"MatchWithUpperCasePrefix", "0X1000", "0X2000", 0,
+                              "The device memory matches the firmware: 4 bytes in 0x1000..0x1FFF.\n", ""},
                     RangeCase{"MatchInDecimal", "4096", "8192", 0,
                               "The device memory matches the firmware: 4 bytes in 0x1000..0x1FFF.\n", ""},
                     RangeCase{"Differs", "0x1000", "0x100000000", 1,

@@ -238,9 +238,33 @@ TEST_F(VirtualTest, NameOfALiveDeviceCannotBeTaken) {
 }
 
 TEST_F(VirtualTest, BadNamesAreRejected) {
-  for (const std::string& name :
-       std::vector<std::string>{"", ".hidden", "a/b", "a\nb", std::string(78, 'x'), std::string(200, 'x')}) {
-    EXPECT_THROW(hidbus::VirtualDevice(name, bootloader(), dir_), std::invalid_argument) << name;
+  // Where the device's own socket path has room for 78 bytes and more: only
+  // the rule for every host refuses them there.
+  const testsupport::ScratchDir short_dir(testsupport::ScratchPlace::short_path);
+  const auto invalid = [](const std::string& name) { return "invalid virtual device name \"" + name + "\""; };
+  const auto too_long = [](const std::string& name) {
+    return "virtual device name \"" + name + "\" is longer than 77 bytes, the most a host can reach";
+  };
+  const struct {
+    std::string name;
+    std::string dir;
+    std::string message;
+  } rows[] = {
+      {"", dir_, invalid("")},
+      {".hidden", dir_, invalid(".hidden")},
+      {"a/b", dir_, invalid("a/b")},
+      {"a\nb", dir_, invalid("a\nb")},
+      {std::string(78, 'x'), dir_, too_long(std::string(78, 'x'))},
+      {std::string(78, 'x'), short_dir.path().string(), too_long(std::string(78, 'x'))},
+      {std::string(200, 'x'), dir_, too_long(std::string(200, 'x'))},
+  };
+  for (const auto& row : rows) {
+    try {
+      hidbus::VirtualDevice device(row.name, bootloader(), row.dir);
+      ADD_FAILURE() << "published \"" << row.name << "\" in " << row.dir;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(e.what(), row.message) << row.dir;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "fileread/fileread.h"
 #include "framework/exceptions.h"
+#include "framework/system.h"
 #include "jpeg_decode.h"
 
 namespace framework {
@@ -51,7 +52,11 @@ Ref<Picture> OpenAsPicture(const Ref<FolderItem>& item) {
     return nullptr;
   // Bounded again while reading: the file may grow after its size was taken.
   const fileread::FileRead read = fileread::read_file(item->path().string(), fileread::kMaxPictureFileBytes);
-  if (!read.ok()) return nullptr;
+  if (!read.ok()) {
+    // Nil says no more than an empty file would: the log says why.
+    System::DebugLog(String("Picture file cannot be read: " + item->path().string() + ": " + read.reason()));
+    return nullptr;
+  }
   return Picture::FromJPEG(read.bytes);
 }
 

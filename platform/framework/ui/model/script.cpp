@@ -7,6 +7,7 @@
 #include "framework/ui/application.h"
 #include "framework/ui/backend.h"
 #include "framework/ui/desktop.h"
+#include "framework/ui/headless.h"
 #include "framework/ui/input.h"
 #include "framework/ui/push_button.h"
 #include "framework/ui/text_field.h"
@@ -37,6 +38,11 @@ std::string_view next_word(std::string_view& rest) {
   return word;
 }
 
+// A part of a line in a message, quoted as the transcript quotes texts: a
+// NUL byte would end the message there, other control bytes would be sent to
+// the terminal.
+std::string quote(std::string_view part) { return headless::quoted(std::string(part)); }
+
 std::invalid_argument bad_line(int number, const std::string& why) {
   return std::invalid_argument("line " + std::to_string(number) + ": " + why);
 }
@@ -57,7 +63,7 @@ std::vector<ScriptLine> parse_script(std::string_view text) {
     line.number = number;
     line.verb = std::string(next_word(rest));
     line.target = std::string(next_word(rest));
-    if (line.target.empty()) throw bad_line(number, "\"" + line.verb + "\" needs a target");
+    if (line.target.empty()) throw bad_line(number, quote(line.verb) + " needs a target");
     bool has_dot = line.target.find('.') != std::string::npos;
     if (line.verb == "type") {
       // The text is the rest of the line after one blank (blanks at the end
@@ -68,17 +74,17 @@ std::vector<ScriptLine> parse_script(std::string_view text) {
       if (line.text.empty()) throw bad_line(number, "\"key\" needs a window and a key");
     }
     if (line.verb == "press" || line.verb == "type") {
-      if (!has_dot) throw bad_line(number, "\"" + line.verb + "\" needs WINDOW.CONTROL");
+      if (!has_dot) throw bad_line(number, quote(line.verb) + " needs WINDOW.CONTROL");
     } else if (line.verb == "wait") {
       // At most eight digits, so that the count cannot overflow.
       if (line.target.find_first_not_of("0123456789") != std::string::npos || line.target.size() > 8)
-        throw bad_line(number, "\"wait\" needs milliseconds, not \"" + line.target + "\"");
+        throw bad_line(number, "\"wait\" needs milliseconds, not " + quote(line.target));
       line.pause = std::chrono::milliseconds(std::stoll(line.target));
     } else if (line.verb != "key" && line.verb != "menu" && line.verb != "close" && line.verb != "screenshot") {
-      throw bad_line(number, "unknown action \"" + line.verb + "\"");
+      throw bad_line(number, "unknown action " + quote(line.verb));
     }
     if (line.verb != "type" && line.verb != "key" && !trim(rest).empty())
-      throw bad_line(number, "unexpected \"" + std::string(trim(rest)) + "\"");
+      throw bad_line(number, "unexpected " + quote(trim(rest)));
     lines.push_back(std::move(line));
   }
   return lines;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "debug_log_capture.h"
 #include "framework/exceptions.h"
 #include "framework/ui/picture.h"
 #include "jpeg_fixture.h"
@@ -76,8 +77,11 @@ TEST_F(OpenAsPictureTest, IsNilForAFileThatHoldsNoPictureOrIsMissing) {
   EXPECT_FALSE(OpenAsPicture(file("notes.txt", "no picture")));
   EXPECT_FALSE(OpenAsPicture(make<FolderItem>(dir_ / "missing.jpg")));
   EXPECT_FALSE(OpenAsPicture(make<FolderItem>(dir_)));
-  // A regular file whose read fails: reading it at offset 0 gives EIO.
+  // A regular file whose read fails: reading it at offset 0 gives EIO. Nil
+  // alone would not tell it from an empty file: the log names the failure.
+  testsupport::DebugLogCapture log;
   EXPECT_FALSE(OpenAsPicture(make<FolderItem>("/proc/self/mem")));
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"Picture file cannot be read: /proc/self/mem: Input/output error"});
   EXPECT_THROW(OpenAsPicture(nullptr), NilObjectException);
 }
 

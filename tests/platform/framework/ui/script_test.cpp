@@ -14,6 +14,7 @@
 #include "scratch_dir.h"
 
 using namespace framework;
+using namespace std::string_literals;
 
 namespace {
 
@@ -47,21 +48,40 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"wait 1500", {0, "wait", "1500", ""}}),
     [](const auto& info) { return "Line" + std::to_string(info.index); });
 
-class ScriptParseError : public ::testing::TestWithParam<const char*> {};
+struct BadLineCase {
+  std::string text;
+  const char* why;  // the message after "line 2: "
+  friend void PrintTo(const BadLineCase& c, std::ostream* os) { *os << testing::PrintToString(c.text); }
+};
+
+class ScriptParseError : public ::testing::TestWithParam<BadLineCase> {};
 
 TEST_P(ScriptParseError, NamesTheLine) {
   try {
-    ui::parse_script(std::string("press a.b\n") + GetParam());
+    ui::parse_script("press a.b\n" + GetParam().text);
     FAIL() << "no error";
   } catch (const std::invalid_argument& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("line 2: ", 0), 0u) << e.what();
+    EXPECT_EQ(e.what(), std::string("line 2: ") + GetParam().why);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ScriptParseError,
-                         ::testing::Values("push a.b", "press", "press mainWindow", "type noDot text", "key mainWindow",
-                                           "close a b", "wait", "wait soon", "wait -5", "wait 123456789", "wait 5 s"),
-                         [](const auto& info) { return "Line" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptParseError,
+    ::testing::Values(BadLineCase{"push a.b", "unknown action \"push\""},
+                      BadLineCase{"press", "\"press\" needs a target"},
+                      BadLineCase{"press mainWindow", "\"press\" needs WINDOW.CONTROL"},
+                      BadLineCase{"type noDot text", "\"type\" needs WINDOW.CONTROL"},
+                      BadLineCase{"key mainWindow", "\"key\" needs a window and a key"},
+                      BadLineCase{"close a b", "unexpected \"b\""}, BadLineCase{"wait", "\"wait\" needs a target"},
+                      BadLineCase{"wait soon", "\"wait\" needs milliseconds, not \"soon\""},
+                      BadLineCase{"wait -5", "\"wait\" needs milliseconds, not \"-5\""},
+                      BadLineCase{"wait 123456789", "\"wait\" needs milliseconds, not \"123456789\""},
+                      BadLineCase{"wait 5 s", "unexpected \"s\""},
+                      // The message is a C string: a NUL byte in what it
+                      // quotes must not end it there.
+                      BadLineCase{"pre\0ss a.b"s, "unknown action \"pre\\x00ss\""},
+                      BadLineCase{"close a \0b\x1B"s, "unexpected \"\\x00b\\x1B\""}),
+    [](const auto& info) { return "Line" + std::to_string(info.index); });
 
 class EmptyWindow : public Window {
  public:

@@ -40,8 +40,8 @@ class Picture : public Object {
 };
 
 // FolderItem.OpenAsPicture: the picture in the file, or nil when the file does
-// not exist, cannot be read or holds no picture we can decode (JPEG). A nil
-// item raises NilObjectException.
+// not exist, cannot be read or holds no picture we can decode (JPEG); a read
+// that fails is named on the debug log. A nil item raises NilObjectException.
 Ref<Picture> OpenAsPicture(const Ref<FolderItem>& item);
 
 }  // namespace framework
