@@ -10,9 +10,13 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir() {
+ScratchDir::ScratchDir() : ScratchDir((fs::temp_directory_path() / "updater-test-XXXXXX").string()) {}
+
+// Not the temporary folder, whose path may be long.
+ScratchDir ScratchDir::Short() { return ScratchDir("/tmp/ut-XXXXXX"); }
+
+ScratchDir::ScratchDir(std::string pattern) {
   // mkdtemp picks a name no other test process holds, whatever runs in parallel.
-  std::string pattern = (fs::temp_directory_path() / "updater-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder in " + pattern);
   path_ = pattern;
 }

@@ -13,6 +13,9 @@ namespace testsupport {
 class ScratchDir {
  public:
   ScratchDir();
+  // One directly in /tmp, with a path of 14 bytes: room for the longest
+  // names that must fit a socket address inside it.
+  static ScratchDir Short();
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
@@ -21,6 +24,8 @@ class ScratchDir {
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
  private:
+  // mkdtemp's pattern, ending in XXXXXX.
+  explicit ScratchDir(std::string pattern);
   std::filesystem::path path_;
 };
 
