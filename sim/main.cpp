@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
                    static_cast<unsigned long long>(device.ignored_bytes()));
     }
     return 0;
+  } catch (const sim::DumpError& e) {
+    std::fprintf(stderr, "bootloader-sim: --dump: %s\n", e.what());
+    return 1;
   } catch (const sim::HexError& e) {
     std::fprintf(stderr, "bootloader-sim: --fill: %s\n", e.what());
     return 2;

@@ -248,7 +248,9 @@ HIDBUS_VIRTUAL_DIR) until SIGINT or SIGTERM. Prints "ready PATH" once published.
                                      at most 1000)
   --name S                           virtual device name, at most 77 bytes (default bootloader)
   --fill FILE.hex                    initial memory (default: all 0xFF)
-  --dump FILE                        write the memory as Intel HEX on change and at exit
+  --dump FILE                        write the memory as Intel HEX at the start, on change and
+                                     at exit; exit code 1 when FILE cannot be written (at the
+                                     start: before the device is published)
   --verbose, -v                      log ignored writes and reads to stderr
   --fault F                          (repeatable) one of:
       no-query-reply                 QUERY_DEVICE goes unanswered

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -27,20 +27,34 @@ hidbus::DeviceInfo device_info(const Config& config) {
   return info;
 }
 
-bool write_dump(const Device& device, const std::string& path) {
+void write_dump(const Device& device, const std::string& path) {
   // Readers never see half a file: write beside it, then rename.
-  std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << device.intel_hex();
-    if (!out.flush()) return false;
+  const std::string temp = path + ".tmp";
+  const std::string text = device.intel_hex();
+  const auto fail = [&](int error) {
+    ::unlink(temp.c_str());
+    throw DumpError("cannot write " + path + ": " + std::strerror(error));
+  };
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw DumpError("cannot write " + path + ": " + std::strerror(errno));
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      ::close(fd);
+      fail(error);
+    }
+    done += static_cast<size_t>(n);
   }
-  return std::rename(temp.c_str(), path.c_str()) == 0;
+  if (::close(fd) != 0) fail(errno);
+  if (std::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
 }
 
 void serve_virtual(Device& device, std::mutex& mutex, int stop_fd, const std::string& dir,
                    const std::function<void(const std::string&)>& ready) {
+  // A dump that cannot be written is refused before any host can find the device.
+  if (!device.config().dump_file.empty()) write_dump(device, device.config().dump_file);
   hidbus::VirtualDevice published(device.config().name, device_info(device.config()), dir);
   if (ready) ready(published.info().path);
   detail::VirtualLink link(published);
@@ -61,12 +75,18 @@ InProcessDevice::InProcessDevice(Config config, hidbus::Bus& bus) : device_(make
   if (::pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
   wake_read_.reset(ends[0]);
   wake_write_.reset(ends[1]);
+  if (!device_.config().dump_file.empty()) write_dump(device_, device_.config().dump_file);
   hidbus::AttachedDevice attached = bus_.attach(device_info(device_.config()));
   if (!attached.device_fd) throw std::system_error(EIO, std::generic_category(), "cannot attach the device");
   path_ = attached.path;
   thread_ = std::thread([this, fd = std::move(attached.device_fd)]() mutable {
     detail::InprocLink link(bus_, path_, std::move(fd));
-    detail::serve(device_, mutex_, link, wake_read_.get());
+    try {
+      detail::serve(device_, mutex_, link, wake_read_.get());
+    } catch (const DumpError& e) {
+      // Nobody waits on the thread to hear it; the test's output does.
+      std::fprintf(stderr, "sim: %s\n", e.what());
+    }
   });
 }
 

@@ -66,7 +66,7 @@ class Server {
         flood_(config_.faults.flood) {}
 
   // Serves until stop_fd is readable, the device leaves the bus, or serving
-  // ends with the connection; then writes the dump if configured.
+  // ends with the connection; then writes the dump if configured (DumpError).
   void run();
 
  private:
@@ -170,9 +170,13 @@ void Server::dump_if_due() {
   std::lock_guard lock(mutex_);
   changes_ = device_.changes();
   if (changes_ != dumped_ && now_ - last_dump_ >= kDumpInterval) {
-    write_dump(device_, config_.dump_file);
-    dumped_ = changes_;
     last_dump_ = now_;
+    try {
+      write_dump(device_, config_.dump_file);
+      dumped_ = changes_;
+    } catch (const DumpError&) {
+      // Tried again after the interval; the dump at the end says what failed.
+    }
   }
 }
 

@@ -12,7 +12,8 @@ namespace sim::detail {
 
 // Serves device over link until stop_fd is readable, the device leaves the
 // bus, or serving ends with the connection; then writes the dump if
-// configured. The mutex guards the device against other readers.
+// configured (throws DumpError). The mutex guards the device against other
+// readers.
 void serve(Device& device, std::mutex& mutex, Link& link, int stop_fd);
 
 }  // namespace sim::detail

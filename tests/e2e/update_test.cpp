@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -257,17 +255,8 @@ TEST(WholeRecordTest, RecordRunningIntoARegionIsProgrammed) {
 // leaves room for more), and one more is refused before the device is
 // published.
 TEST(DeviceNameTest, LongestNameInstallsAndOneMoreIsRefused) {
-  // Beside the scratch folders, whose paths are longer; removed however the test ends.
-  struct ShortFolder {
-    std::string path = "/tmp/XXXXXX";
-    bool made = mkdtemp(path.data()) != nullptr;
-    ~ShortFolder() {
-      std::error_code ignored;
-      if (made) std::filesystem::remove_all(path, ignored);
-    }
-  } folder;
-  ASSERT_TRUE(folder.made) << std::strerror(errno);
-  const std::string& bus_dir = folder.path;
+  const testsupport::ScratchDir folder(testsupport::ScratchPlace::short_path);
+  const std::string bus_dir = folder.path().string();
 
   const UpdateRun run = Update("family1", {"--name", std::string(77, 'n')}, "updater", kPressStart, {}, {}, bus_dir);
   EXPECT_EQ(run.updater.exit_code, 0) << run.updater.err;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "process_run.h"
 #include "bus_folder.h"
@@ -135,6 +136,84 @@ TEST_F(BootloaderSimTest, FolderOthersMayWriteIntoIsRefusedWithAMessage) {
   EXPECT_EQ(sim.err.substr(0, sim.err.find(": Permission denied")),
             "bootloader-sim: will not serve in the virtual device folder " + dir_ + ": writable by others (mode 0777)");
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
+// Where the dump cannot be written, the program says so and ends before the
+// device is published, leaving nothing behind.
+struct UnwritableDump {
+  const char* name;
+  const char* dump;    // in the test's folder
+  const char* folder;  // made there first, or nullptr
+  const char* file;    // made there first, or nullptr
+  const char* reason;
+};
+
+void PrintTo(const UnwritableDump& c, std::ostream* os) { *os << c.name; }
+
+class UnwritableDumpTest : public BootloaderSimTest, public testing::WithParamInterface<UnwritableDump> {};
+
+TEST_P(UnwritableDumpTest, IsRefusedBeforeTheDeviceIsPublished) {
+  const UnwritableDump& c = GetParam();
+  if (c.folder) std::filesystem::create_directory(folder_.path() / c.folder);
+  if (c.file) testsupport::WriteText(folder_.path() / c.file, "");
+  const std::string dump = (folder_.path() / c.dump).string();
+
+  const testsupport::Outcome sim = testsupport::Run(Command({"--dump", dump}), In(dir_), kLimit);
+
+  EXPECT_EQ(sim.exit_code, 1);
+  EXPECT_EQ(sim.out, "");
+  EXPECT_EQ(sim.err, "bootloader-sim: --dump: cannot write " + dump + ": " + c.reason + "\n");
+  EXPECT_TRUE(bus_->enumerate().empty());
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path()))
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, UnwritableDumpTest,
+    testing::Values(UnwritableDump{"MissingFolder", "missing-folder/mem.hex", nullptr, nullptr,
+                                   "No such file or directory"},
+                    UnwritableDump{"FolderOfTheSameName", "mem.hex", "mem.hex", nullptr, "Is a directory"},
+                    UnwritableDump{"UnderAFile", "file/mem.hex", nullptr, "file", "Not a directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The dump is written before the device is published; then its place becomes
+// a folder while the device is served: the dump at the end fails, is named
+// and fails the exit.
+TEST_F(BootloaderSimTest, DumpThatFailsAtTheEndIsNamedAndEndsWithCode1) {
+  const std::string dump = (folder_.path() / "mem.hex").string();
+  testsupport::Outcome ended;
+  std::thread runner([&] {
+    ended =
+        testsupport::Run(Command({"--frame-ms", "0", "--fault", "remove-after=1", "--dump", dump}), In(dir_), kLimit);
+  });
+  std::unique_ptr<hidbus::Channel> channel;
+  for (auto until = std::chrono::steady_clock::now() + kLimit; !channel && std::chrono::steady_clock::now() < until;) {
+    channel = bus_->open("virtual:bootloader");
+    if (!channel) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  size_t at_start = 0;
+  if (channel) {
+    try {
+      at_start = sim::read_intel_hex_file(dump).size();
+    } catch (const sim::HexError& e) {
+      ADD_FAILURE() << e.what();
+    }
+    // Without throwing: the program's thread is still to be joined.
+    std::error_code error;
+    std::filesystem::remove(dump, error);
+    std::filesystem::create_directory(dump, error);
+    EXPECT_FALSE(error) << error.message();
+    // The one packet after which the device leaves the bus and the program ends.
+    exchange(*channel, {sim::kQueryDevice});
+  }
+  runner.join();
+
+  ASSERT_TRUE(channel) << "never published; it said: " << ended.err;
+  EXPECT_EQ(at_start, 0x7000u + 14u) << "the whole memory, written before the device was published";
+  EXPECT_EQ(ended.out, "ready virtual:bootloader\n");
+  EXPECT_EQ(ended.err, "bootloader-sim: --dump: cannot write " + dump + ": Is a directory\n");
+  EXPECT_EQ(ended.exit_code, 1);
+  EXPECT_FALSE(std::filesystem::exists(dump + ".tmp"));
 }
 
 }  // namespace

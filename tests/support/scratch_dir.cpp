@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 ScratchDir::ScratchDir(ScratchPlace place) {
   // mkdtemp picks a name no other test process holds, whatever runs in parallel.
   std::string pattern = place == ScratchPlace::short_path
-                            ? std::string("/tmp/XXXXXX")
+                            ? std::string("/tmp/ut-XXXXXX")
                             : (fs::temp_directory_path() / "updater-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder in " + pattern);
   path_ = pattern;

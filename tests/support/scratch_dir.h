@@ -10,7 +10,7 @@ namespace testsupport {
 // Where a scratch folder is made.
 enum class ScratchPlace {
   temporary,   // under the system's temporary folder
-  short_path,  // "/tmp/XXXXXX": room for the longest name in a socket address
+  short_path,  // "/tmp/ut-XXXXXX": room for the longest name in a socket address
 };
 
 // A new empty folder, removed with everything in it by the destructor.

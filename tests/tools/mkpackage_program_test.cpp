@@ -71,6 +71,7 @@ struct Refusal {
   const char* name;
   std::vector<std::string> fields;  // version, title, vendor, product
   const char* message;
+  const char* output = "logo.jpg";  // in the scratch folder, unless absolute
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.name; }
@@ -79,11 +80,11 @@ class MkpackageRefusalTest : public MkpackageTest, public testing::WithParamInte
 
 TEST_P(MkpackageRefusalTest, FailsWithAMessageAndWritesNothing) {
   const auto& f = GetParam().fields;
-  const Outcome made = make(f[0], f[1], f[2], f[3]);
+  const Outcome made = make(f[0], f[1], f[2], f[3], GetParam().output);
 
   EXPECT_EQ(made.exit_code, 1);
   EXPECT_NE(made.err.find(GetParam().message), std::string::npos) << made.err;
-  EXPECT_FALSE(std::filesystem::exists(dir / "logo.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(dir / GetParam().output));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,7 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                             "mkpackage: the title holds \"$\", which separates the package fields"},
                     Refusal{"DollarInVersion", {"1$0", "T", "1240", "60"}, "the version holds \"$\""},
                     Refusal{"EmptyVersion", {"", "T", "1240", "60"}, "the version is empty"},
-                    Refusal{"CStyleHexId", {"1.0", "T", "0x04D8", "60"}, "the vendor ID \"0x04D8\" is not"}),
+                    Refusal{"CStyleHexId", {"1.0", "T", "0x04D8", "60"}, "the vendor ID \"0x04D8\" is not"},
+                    // The whole line, with the reason the system gave.
+                    Refusal{"OutputInAMissingFolder",
+                            {"1.0", "T", "1240", "60"},
+                            "mkpackage: cannot create /no/such/folder/logo.jpg: No such file or directory\n",
+                            "/no/such/folder/logo.jpg"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Firmware the updater would stop on, as the vendor's file holds it: the line

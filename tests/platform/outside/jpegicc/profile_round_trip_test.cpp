@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "scratch_dir.h"
+
 namespace {
 
 using jpegicc::Bytes;
@@ -115,7 +117,8 @@ TEST(EmbedProfileTest, RefusesProfileLongerThan255Chunks) {
 }
 
 TEST(FileTest, WritesAndReadsWholeFiles) {
-  const auto path = std::filesystem::path(testing::TempDir()) / "jpegicc-file-test.bin";
+  const testsupport::ScratchDir dir;
+  const auto path = dir / "file.bin";
   const Bytes bytes = profile_of(3000);
   jpegicc::write_file(path, bytes);
   EXPECT_EQ(jpegicc::read_file(path), bytes);
