@@ -14,6 +14,9 @@ using framework::String;
 
 namespace {
 
+// The name the outside plug-in registers its importer under.
+constexpr const char* kImporterClassName = "JPEGImporterQVX";
+
 struct ImporterEntries {
   pluginhost::Property<Ref<FolderItem>> File;
   pluginhost::Property<bool> ReadMarkers;
@@ -26,7 +29,7 @@ struct ImporterEntries {
 class BoundImporter final : public JPEGImporter {
  public:
   explicit BoundImporter(std::shared_ptr<const ImporterEntries> entries)
-      : entries_(std::move(entries)), instance_(pluginhost::new_instance("JPEGImporterQVX")) {
+      : entries_(std::move(entries)), instance_(pluginhost::new_instance(kImporterClassName)) {
     if (!instance_) framework::throw_nil_object_exception();
   }
   void set_File(const Ref<FolderItem>& file) override { entries_->File.set(instance_, file); }
@@ -45,7 +48,7 @@ class BoundImporter final : public JPEGImporter {
 
 OutsideMembers DeclareOutsideMembers(pluginhost::Binder& binder) {
   auto entries = std::make_shared<ImporterEntries>();
-  const char* cls = "JPEGImporterQVX";
+  const char* cls = kImporterClassName;
   entries->File = binder.property<Ref<FolderItem>>(cls, "File as FolderItem");
   entries->ReadMarkers = binder.property<bool>(cls, "ReadMarkers as Boolean");
   entries->ReadProfileData = binder.property<bool>(cls, "ReadProfileData as Boolean");

@@ -14,7 +14,7 @@ namespace {
 class WinDevice final : public WinDeviceObject {
  public:
   explicit WinDevice(std::shared_ptr<const HID::WinHIDQVXMembers> members)
-      : members_(std::move(members)), device_(pluginhost::new_instance("WinHIDQVX")) {}
+      : members_(std::move(members)), device_(pluginhost::new_instance(HID::kWinHIDClassName)) {}
   bool FindFirstDevice() override { return members_->FindFirstDevice(device_); }
   bool FindNextDevice() override { return members_->FindNextDevice(device_); }
   int32_t VendorID() override { return members_->VendorID(device_); }

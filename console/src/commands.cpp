@@ -11,6 +11,7 @@
 #include "protocol/module.h"
 #include "protocol/packets.h"
 #include "protocol/query_device.h"
+#include "protocol/read_mode.h"
 #include "updater/app.h"
 
 namespace console {
@@ -61,7 +62,7 @@ void Send(ConsoleWindow& w, const Ref<MemoryBlock>& packet) {
 
 // The reply, shown in Empfangen; nil, after a message, when none came in time.
 Ref<MemoryBlock> AwaitReply(ConsoleWindow& w) {
-  const int64_t deadline = framework::Ticks() + kConsoleAnswerTicks;
+  const int64_t deadline = framework::Ticks() + HID::kEraseAnswerTicks;
   for (;;) {
     Ref<MemoryBlock> reply = TheBound().device.ReadCommand(HID::ReadMode::Waiting);
     framework::Yield();

@@ -34,7 +34,7 @@ sim::Config WithPacketSize(uint8_t bytes_per_packet) {
   return c;
 }
 
-TEST(QueryDeviceTest, SetsTheDeviceDataAndAppendsTheRegionsEachTime) {
+TEST(ConsoleQueryDeviceTest, SetsTheDeviceDataAndAppendsTheRegionsEachTime) {
   ConsoleRun r;
   ASSERT_TRUE(r.open());
   ASSERT_TRUE(r.command("PushButton2"));
@@ -55,7 +55,7 @@ TEST(QueryDeviceTest, SetsTheDeviceDataAndAppendsTheRegionsEachTime) {
   EXPECT_FALSE(r.session().finished());
 }
 
-TEST(QueryDeviceTest, ListsTheRegionsOnlyAfterItsMessageBoxIsClosed) {
+TEST(ConsoleQueryDeviceTest, ListsTheRegionsOnlyAfterItsMessageBoxIsClosed) {
   ConsoleRun r(sim::preset(sim::Preset::family1), apptest::MessageBoxes::LeftToTheTest);
   ASSERT_TRUE(r.open());
   ASSERT_TRUE(r.press("PushButton2"));
@@ -68,7 +68,7 @@ TEST(QueryDeviceTest, ListsTheRegionsOnlyAfterItsMessageBoxIsClosed) {
   EXPECT_EQ(HID::MemoryRegions.size(), 2u);
 }
 
-TEST(QueryDeviceTest, UnknownFamilyAddsALineAndKeepsBytesPerAddress) {
+TEST(ConsoleQueryDeviceTest, UnknownFamilyAddsALineAndKeepsBytesPerAddress) {
   sim::Config c = sim::preset(sim::Preset::family1);
   c.faults.unknown_family = 5;
   ConsoleRun r(c);
@@ -86,7 +86,7 @@ TEST(QueryDeviceTest, UnknownFamilyAddsALineAndKeepsBytesPerAddress) {
 
 // A reply whose regions would need gigabytes of image is refused as in the
 // update, and the console stays usable.
-TEST(QueryDeviceTest, ClaimedRegionsPastTheLimitAreRefused) {
+TEST(ConsoleQueryDeviceTest, ClaimedRegionsPastTheLimitAreRefused) {
   sim::Config c = sim::preset(sim::Preset::family1);
   c.faults.claim_size = 0x7FFFFFF0;
   ConsoleRun r(c);
@@ -99,7 +99,7 @@ TEST(QueryDeviceTest, ClaimedRegionsPastTheLimitAreRefused) {
   EXPECT_FALSE(r.session().finished());
 }
 
-TEST(QueryDeviceTest, WrongAnswerChangesNoDeviceData) {
+TEST(ConsoleQueryDeviceTest, WrongAnswerChangesNoDeviceData) {
   sim::Config c = sim::preset(sim::Preset::family1);
   c.faults.wrong_command = 9;
   ConsoleRun r(c);
@@ -112,7 +112,7 @@ TEST(QueryDeviceTest, WrongAnswerChangesNoDeviceData) {
   EXPECT_FALSE(r.session().finished());
 }
 
-TEST(QueryDeviceTest, SilentDeviceEndsTheWaitWithAMessage) {
+TEST(ConsoleQueryDeviceTest, SilentDeviceEndsTheWaitWithAMessage) {
   sim::Config c = sim::preset(sim::Preset::family1);
   c.faults.no_query_reply = true;
   ConsoleRun r(c);
@@ -126,7 +126,7 @@ TEST(QueryDeviceTest, SilentDeviceEndsTheWaitWithAMessage) {
   EXPECT_EQ(r.last_sent(), Packet(0x06));
 }
 
-TEST(QueryDeviceTest, ConsoleClosedWhileWaitingEndsTheWaitSafely) {
+TEST(ConsoleQueryDeviceTest, ConsoleClosedWhileWaitingEndsTheWaitSafely) {
   sim::Config c = sim::preset(sim::Preset::family1);
   c.faults.no_query_reply = true;
   ConsoleRun r(c);
@@ -146,9 +146,9 @@ struct AddressCase {
   uint32_t address;
 };
 
-class ReadTest : public testing::TestWithParam<AddressCase> {};
+class ConsoleReadTest : public testing::TestWithParam<AddressCase> {};
 
-TEST_P(ReadTest, AsksForBytesPerPacketAtTheAddressAndShowsReplyBytesFromSix) {
+TEST_P(ConsoleReadTest, AsksForBytesPerPacketAtTheAddressAndShowsReplyBytesFromSix) {
   ConsoleRun r;
   ASSERT_TRUE(r.open());
   ASSERT_TRUE(r.command("PushButton2"));
@@ -171,11 +171,11 @@ TEST_P(ReadTest, AsksForBytesPerPacketAtTheAddressAndShowsReplyBytesFromSix) {
   EXPECT_EQ(r.messages().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, ReadTest,
+INSTANTIATE_TEST_SUITE_P(Addresses, ConsoleReadTest,
                          testing::Values(AddressCase{"4096", 4096}, AddressCase{"&h1010", 0x1010},
                                          AddressCase{"&h10", 16}, AddressCase{"16", 16}));
 
-TEST(ReadCommandTest, BeforeAnyQueryAsksForNoBytes) {
+TEST(ConsoleReadCommandTest, BeforeAnyQueryAsksForNoBytes) {
   ConsoleRun r;
   ASSERT_TRUE(r.open());
   ASSERT_TRUE(r.session().type("ConsoleWindow.output", "AB"));
@@ -185,7 +185,7 @@ TEST(ReadCommandTest, BeforeAnyQueryAsksForNoBytes) {
   EXPECT_EQ(r.console().output().Text().utf8(), "");
 }
 
-TEST(ReadCommandTest, ShortReplyIsRefusedAndOutputKept) {
+TEST(ConsoleReadCommandTest, ShortReplyIsRefusedAndOutputKept) {
   sim::Config c = sim::preset(sim::Preset::family1);
   c.faults.short_report = 20;
   ConsoleRun r(c);
@@ -200,7 +200,7 @@ TEST(ReadCommandTest, ShortReplyIsRefusedAndOutputKept) {
   EXPECT_EQ(FromHex(r.console().Empfangen().Text().utf8()).size(), 20u);
 }
 
-TEST(QueryDeviceTest, ReportLeftInTheQueueIsTakenAsTheReply) {
+TEST(ConsoleQueryDeviceTest, ReportLeftInTheQueueIsTakenAsTheReply) {
   sim::Config c = sim::preset(sim::Preset::family1);
   c.faults.unsolicited_after = 0;  // one unasked report on connect
   ConsoleRun r(c);
@@ -221,9 +221,9 @@ struct WriteCase {
   std::vector<std::string> warnings;
 };
 
-class WriteTest : public testing::TestWithParam<WriteCase> {};
+class ConsoleWriteTest : public testing::TestWithParam<WriteCase> {};
 
-TEST_P(WriteTest, SendsTheDecodedDataFromByteSixAfterAnyWarnings) {
+TEST_P(ConsoleWriteTest, SendsTheDecodedDataFromByteSixAfterAnyWarnings) {
   const WriteCase& k = GetParam();
   ConsoleRun r(WithPacketSize(k.bytes_per_packet));
   ASSERT_TRUE(r.open());
@@ -245,14 +245,14 @@ TEST_P(WriteTest, SendsTheDecodedDataFromByteSixAfterAnyWarnings) {
   EXPECT_EQ(r.console().Empfangen().Text().utf8(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, WriteTest,
+INSTANTIATE_TEST_SUITE_P(Lengths, ConsoleWriteTest,
                          testing::Values(WriteCase{"Exact", 58, 58, {}},
                                          WriteCase{
                                              "TooShort", 58, 10, {"Data is too short", "Data is length is wrong"}},
                                          WriteCase{"NotFiftyEight", 32, 32, {"Data is length is wrong"}}),
                          [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
-TEST(WriteCommandTest, PacketSizeAboveTheDataFieldSendsNothing) {
+TEST(ConsoleWriteCommandTest, PacketSizeAboveTheDataFieldSendsNothing) {
   ConsoleRun r(WithPacketSize(60));
   ASSERT_TRUE(r.open());
   ASSERT_TRUE(r.command("PushButton2"));
@@ -273,9 +273,9 @@ struct PlainCase {
   uint8_t command;
 };
 
-class PlainCommandTest : public testing::TestWithParam<PlainCase> {};
+class ConsolePlainCommandTest : public testing::TestWithParam<PlainCase> {};
 
-TEST_P(PlainCommandTest, SendsItsPacketAndReadsNoReply) {
+TEST_P(ConsolePlainCommandTest, SendsItsPacketAndReadsNoReply) {
   ConsoleRun r;
   ASSERT_TRUE(r.open());
   ASSERT_TRUE(r.command("PushButton2"));
@@ -287,7 +287,7 @@ TEST_P(PlainCommandTest, SendsItsPacketAndReadsNoReply) {
   EXPECT_EQ(r.console().output().Text().utf8(), "1234");
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, PlainCommandTest,
+INSTANTIATE_TEST_SUITE_P(Commands, ConsolePlainCommandTest,
                          testing::Values(PlainCase{"PushButton5", 0x06}, PlainCase{"PushButton7", 0x04}),
                          [](const testing::TestParamInfo<PlainCase>& info) {
                            return info.param.command == 0x06 ? std::string("Complete") : std::string("Erase");

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!usable && !HID::MemoryRegions.empty()) fuzz::Broken("a refused reply listed regions");
   if (HID::memoryRegionsDetected != int32_t(HID::MemoryRegions.size())) fuzz::Broken("region count");
 
-  const int64_t b = HID::bytesPerAddress == 2 ? 2 : 1;
+  // Images follow the family table; a family not in it leaves one byte per address.
+  const int64_t b = HID::BytesPerAddressOfFamily(HID::DeviceFamily).value_or(1);
   int64_t total = 0;
   for (const auto& region : HID::MemoryRegions) {
     const framework::MemoryBlock& image = *region->data;

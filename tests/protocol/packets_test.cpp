@@ -95,7 +95,7 @@ void PrintTo(const PacketCase& c, std::ostream* os) { *os << c.name; }
 
 class PacketTest : public hidtest::ModuleTest, public ::testing::WithParamInterface<PacketCase> {};
 
-TEST_P(PacketTest, BuildsTheExpectedBytes) {
+TEST_P(PacketTest, BuildsItsBytesAfterItsWarningsOrNil) {
   const PacketCase& c = GetParam();
   Ref<MemoryBlock> packet = c.build(bound);
   EXPECT_EQ(messages, c.messages);

@@ -76,8 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
                   57,
                   2,
                   {Slice(0x800, 0, 56), Slice(0x81C, 56, 56), Slice(0x838, 112, 8)}},
-        SliceCase{
-            "OtherBytesPerAddressCountAsOne", 0x1000, 60, 70, 56, 3, {Slice(0x1000, 0, 56), Slice(0x1038, 56, 4)}},
+        // A device whose family is not known yet.
+        SliceCase{"NoBytesPerAddressCountsAsOne", 0x1000, 60, 70, 56, 0, {Slice(0x1000, 0, 56), Slice(0x1038, 56, 4)}},
+        // Whatever the family table gives: 56 bytes hold 18 whole addresses of three.
+        SliceCase{"ThreeBytesPerAddressCutWholeAddresses",
+                  0x1000,
+                  60,
+                  190,
+                  56,
+                  3,
+                  {Slice(0x1000, 0, 54), Slice(0x1012, 54, 54), Slice(0x1024, 108, 54), Slice(0x1036, 162, 18)}},
         SliceCase{"HighAddressCrossesTheSignBit",
                   0x7FFFFFF0,
                   32,

@@ -130,29 +130,34 @@ struct FamilyCase {
   int32_t before;
   int32_t after;
   HID::QueryEvaluation evaluation;
+  int32_t image_bytes;  // of a region of 100 addresses, the 10 spare bytes included
 };
 
 void PrintTo(const FamilyCase& c, std::ostream* os) { *os << "family " << c.family; }
 
 class FamilyTableTest : public hidtest::ModuleTest, public ::testing::WithParamInterface<FamilyCase> {};
 
-TEST_P(FamilyTableTest, SetsBytesPerAddressForKnownFamiliesOnly) {
+// The region images take as many bytes per address as the table gives.
+TEST_P(FamilyTableTest, SetsBytesPerAddressAndImageSizeForKnownFamiliesOnly) {
   const FamilyCase& c = GetParam();
   HID::bytesPerAddress = c.before;
-  Ref<MemoryBlock> reply = QueryReply(40, static_cast<uint8_t>(c.family), {});
+  Ref<MemoryBlock> reply = QueryReply(40, static_cast<uint8_t>(c.family), {{1, 0x1000, 100}});
   EXPECT_EQ(HID::EvaluateQueryDeviceReply(*reply), c.evaluation);
   EXPECT_EQ(HID::bytesPerAddress, c.after);
   EXPECT_EQ(HID::DeviceFamily, c.family);
   EXPECT_EQ(HID::BytesPerPacket, 40);
+  ASSERT_TRUE(HID::ParseMemoryRegions(bound, *reply));
+  ASSERT_EQ(HID::MemoryRegions.size(), 1u);
+  EXPECT_EQ(HID::MemoryRegions[0]->data->Size(), c.image_bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FamilyTableTest,
-                         ::testing::Values(FamilyCase{1, 0, 1, HID::QueryEvaluation::Known},
-                                           FamilyCase{2, 0, 2, HID::QueryEvaluation::Known},
-                                           FamilyCase{3, 2, 1, HID::QueryEvaluation::Known},
-                                           FamilyCase{4, 0, 0, HID::QueryEvaluation::UnknownFamily},
-                                           FamilyCase{0, 2, 2, HID::QueryEvaluation::UnknownFamily},
-                                           FamilyCase{255, 1, 1, HID::QueryEvaluation::UnknownFamily}));
+                         ::testing::Values(FamilyCase{1, 0, 1, HID::QueryEvaluation::Known, 110},
+                                           FamilyCase{2, 0, 2, HID::QueryEvaluation::Known, 210},
+                                           FamilyCase{3, 2, 1, HID::QueryEvaluation::Known, 110},
+                                           FamilyCase{4, 0, 0, HID::QueryEvaluation::UnknownFamily, 110},
+                                           FamilyCase{0, 2, 2, HID::QueryEvaluation::UnknownFamily, 210},
+                                           FamilyCase{255, 1, 1, HID::QueryEvaluation::UnknownFamily, 110}));
 
 TEST_F(QueryDeviceTest, WrongOrShortAnswerSetsNothing) {
   Ref<MemoryBlock> wrong = QueryReply(56, 1, {});

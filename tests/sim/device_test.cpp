@@ -52,7 +52,7 @@ void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 
 class DeviceReplyTest : public testing::TestWithParam<ReplyCase> {};
 
-TEST_P(DeviceReplyTest, AnswersWithTheseBytes) {
+TEST_P(DeviceReplyTest, AnswersEachCommandWithOneReportOrNone) {
   const auto& c = GetParam();
   Device device(sim::parse_args(c.args).config);
 

@@ -329,8 +329,6 @@ REALmemoryBlock Host::NewForeignBlock(void* address, int32_t reported_size) {
 
 std::vector<unsigned char>& Host::Bytes(REALmemoryBlock block) { return AsBlock(block)->bytes; }
 
-void* Host::BlockAddress(REALmemoryBlock block) { return Services::BlockPtr(block); }
-
 REALobject Host::NewInstance(const std::string& class_name) {
   const REALclassDefinition* d = Class(class_name);
   if (d == nullptr || d->dataSize > sizeof(Object::data)) return nullptr;

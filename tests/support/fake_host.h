@@ -83,7 +83,6 @@ class Host {
   REALmemoryBlock NewForeignBlock(void* address, int32_t reported_size);
   // The block's current bytes; resizing changes what the host reports.
   std::vector<unsigned char>& Bytes(REALmemoryBlock block);
-  void* BlockAddress(REALmemoryBlock block);
   // A new instance of a registered class, data zero-filled and its
   // constructor run; nil for a class that was not registered.
   REALobject NewInstance(const std::string& class_name);

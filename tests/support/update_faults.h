@@ -52,6 +52,9 @@ inline std::vector<FaultCase> UpdateFaults() {
       {"PacketSizeOfAWholeReport", {"--bytes-per-packet", "64"}, {"Unsupported packet size reported by device.\n\n64"}},
       {"SilentAfterErase", {"--fault", "silent-after=2"}, {"Failed to get answer from device."}},
       {"StuckBit", {"--fault", "stuck-bit=0x2388:0:0"}, {"Verification failed on address 002388", kVerifyFailed}},
+      // Gone after the query, the erase, the query and 17 of the 512 program
+      // packets: the rest go nowhere, and verification hears nothing.
+      {"RemovedDuringProgramming", {"--fault", "remove-after=20"}, {kVerifyFailed}},
       {"SilentDuringVerification", {"--fault", "silent-after=" + verifying}, {kVerifyFailed}},
       {"RemovedDuringVerification", {"--fault", "remove-after=" + verifying}, {kVerifyFailed}},
       {"CountAboveTheDataField",

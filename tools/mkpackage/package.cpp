@@ -126,8 +126,9 @@ std::string join_package(const PackageFields& fields) {
       {"firmware", &fields.firmware},
   }};
   for (const auto& [name, value] : named)
-    if (value->find(kFieldSeparator) != std::string::npos)
-      throw PackageError(std::string("the ") + name + " holds \"$\", which separates the package fields");
+    if (value->find(updater::kPackageFieldSeparator) != std::string::npos)
+      throw PackageError(std::string("the ") + name + " holds \"" + updater::kPackageFieldSeparator +
+                         "\", which separates the package fields");
   if (fields.version.empty()) throw PackageError("the version is empty; the updater would refuse the package");
   if (fields.firmware.empty()) throw PackageError("the firmware is empty; the updater would refuse the package");
   check_firmware(fields.firmware);
@@ -140,7 +141,7 @@ std::string join_package(const PackageFields& fields) {
 
   std::string text;
   for (std::size_t i = 0; i < named.size(); ++i) {
-    if (i > 0) text += kFieldSeparator;
+    if (i > 0) text += updater::kPackageFieldSeparator;
     text += *named[i].second;
   }
   return text;
@@ -153,7 +154,7 @@ SplitPackage split_package(std::string_view text) {
       &split.fields.vendor_id, &split.fields.product_id, &split.fields.firmware,
   };
   for (std::string* target : targets) {
-    const std::size_t end = text.find(kFieldSeparator);
+    const std::size_t end = text.find(updater::kPackageFieldSeparator);
     ++split.field_count;
     if (end == std::string_view::npos) {
       *target = std::string(text);

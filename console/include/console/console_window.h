@@ -15,15 +15,13 @@
 // No command quits the application: a wrong, short or missing reply and a
 // packet that cannot be built are reported in a message box, and the console
 // stays usable. A command that waits for a reply gives up after
-// kConsoleAnswerTicks.
+// HID::kEraseAnswerTicks: the device may still be erasing a large part.
 //
 // Register() makes the class known to the framework in every build. In a
 // diagnostic build mainWindow's Open then makes the window (the implicit
 // instance "ConsoleWindow.ConsoleWindow") and places it 40 pixels below
 // itself, and each step's StartNext enables Startnext; a shipped build never
 // opens it.
-
-#include <cstdint>
 
 #include "framework/ui/label.h"
 #include "framework/ui/push_button.h"
@@ -33,10 +31,6 @@
 #include "updater/bound.h"
 
 namespace console {
-
-// How long Query Device and Read wait for a reply: long enough for a device
-// that is still erasing a large part.
-inline constexpr int64_t kConsoleAnswerTicks = 30 * 60;
 
 class ConsoleWindow : public framework::Window {
  public:

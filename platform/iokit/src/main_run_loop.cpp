@@ -60,7 +60,6 @@ void BuiltinRunLoop::run_one_turn(int wait_ms) {
 }
 
 int BuiltinRunLoop::watch_count() const { return static_cast<int>(state_->watches.size()); }
-int BuiltinRunLoop::posted_count() const { return static_cast<int>(state_->posted.size()); }
 
 namespace {
 RunLoopHost* installed_host = nullptr;

@@ -23,7 +23,6 @@ struct Registry {
   std::deque<PluginMethod> globals;
   std::set<REALword> tokens;
   double version = 2013.03;
-  bool in_runtime = true;
 };
 
 Registry& table() {
@@ -200,8 +199,6 @@ void Register(REALclassDefinition* d, bool extension) {
 
 double host_version() { return table().version; }
 void set_host_version(double version) { table().version = version; }
-bool in_runtime() { return table().in_runtime; }
-void set_in_runtime(bool value) { table().in_runtime = value; }
 
 const PluginClass* find_plugin_class(std::string_view name) {
   Registry& r = table();
@@ -292,7 +289,8 @@ void PluginRegisterMethod(REALmethodDefinition* method) {
   r.globals.push_back(PluginMethod{Text(method->declaration), *parsed, method->function, method->setter});
 }
 
-REALboolean REALinRuntime() { return in_runtime() ? 1 : 0; }
+// True, as in a built application.
+REALboolean REALinRuntime() { return 1; }
 
 }  // namespace services
 }  // namespace pluginhost

@@ -99,8 +99,7 @@ struct Library {
 struct Libraries {
   std::mutex mutex;
   std::map<std::string, Library> known;
-  std::set<std::string> withdrawn;                        // libraries
-  std::set<std::pair<std::string, std::string>> missing;  // (library, export)
+  std::set<std::string> withdrawn;  // libraries
 };
 
 Libraries& libraries() {
@@ -144,15 +143,9 @@ void withdraw_library(const std::string& name) {
   libraries().withdrawn.insert(lower(name));
 }
 
-void withdraw_export(const std::string& library, const std::string& name) {
-  std::lock_guard lock(libraries().mutex);
-  libraries().missing.insert({lower(library), name});
-}
-
 void restore_libraries() {
   std::lock_guard lock(libraries().mutex);
   libraries().withdrawn.clear();
-  libraries().missing.clear();
 }
 
 }  // namespace win32
@@ -174,8 +167,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
   std::lock_guard lock(l.mutex);
   const std::string* name = library_of(module);
   if (name == nullptr) return fail(ERROR_MOD_NOT_FOUND, FARPROC{nullptr});
-  if (procName == nullptr || l.withdrawn.count(*name) || l.missing.count({*name, procName}))
-    return fail(ERROR_PROC_NOT_FOUND, FARPROC{nullptr});
+  if (procName == nullptr || l.withdrawn.count(*name)) return fail(ERROR_PROC_NOT_FOUND, FARPROC{nullptr});
   const auto& exports = l.known[*name].exports;
   auto it = exports.find(procName);
   if (it == exports.end()) return fail(ERROR_PROC_NOT_FOUND, FARPROC{nullptr});

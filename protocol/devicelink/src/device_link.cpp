@@ -3,6 +3,7 @@
 #include "framework/system.h"
 #include "framework/text.h"
 #include "protocol/module.h"
+#include "protocol/packets.h"
 #include "protocol/trace.h"
 
 namespace HID {
@@ -13,7 +14,7 @@ void SendCommand(const BoundMembers& bound, const framework::Ref<framework::Memo
 #if DiagnosticBuild
   DebugSendCommand(bound, *packet);
 #endif
-  if (packet->Size() != 64) bound.ShowMessage("Invalid packet size.");
+  if (packet->Size() != kPacketSize) bound.ShowMessage("Invalid packet size.");
   DeviceMac->SendMessageMemory(packet, 0, packet->Size());
   const int32_t error = DeviceMac->Lasterror();
   if (error != 0)

@@ -7,7 +7,7 @@ MacHIDQVXMembers DeclareMacHIDQVX(pluginhost::Binder& b) {
   using Object = M::Object;
   using Block = M::Block;
   using String = M::String;
-  const char* cls = "MacHIDQVX";
+  const char* cls = kMacHIDClassName;
   M m;
   m.init = b.method<void(Object)>(cls, "__init");
   m.exit = b.method<void(Object)>(cls, "__exit");

@@ -7,6 +7,8 @@
 #include "pluginhost/call_frame.h"
 #include "pluginhost/events.h"
 #include "pluginhost/host.h"
+#include "protocol/packets.h"
+#include "protocol/read_mode.h"
 
 namespace HID {
 
@@ -21,7 +23,7 @@ const framework::ClassRecord& MyMacHID::class_record() {
 }
 
 MyMacHID::MyMacHID(std::shared_ptr<const MacHIDQVXMembers> members, const BoundMembers& bound)
-    : members_(std::move(members)), show_message_(bound.ShowMessage), hid_(pluginhost::new_instance("MacHIDQVX")) {
+    : members_(std::move(members)), show_message_(bound.ShowMessage), hid_(pluginhost::new_instance(kMacHIDClassName)) {
   if (hid_) {
     pluginhost::connect_event<void(String, int32_t)>(
         hid_.get(), "ReceivedData", [this](String data, int32_t size) { Event_ReceivedData(data, size); });
@@ -82,7 +84,7 @@ void MyMacHID::Event_ReceivedData(const String& data, int32_t size) {
     dropped_ = true;
   }
   datas.push_back(block);
-  if (size != block->Size() || block->Size() != 64) show_message_("Invalid data length received.");
+  if (size != block->Size() || block->Size() != kPacketSize) show_message_("Invalid data length received.");
 }
 
 void MyMacHID::MyWait() {
@@ -106,7 +108,7 @@ Ref<MemoryBlock> MyMacHID::Read(bool immediate) {
     MyWait();
     return Take();
   }
-  const int64_t deadline = framework::Ticks() + 120;
+  const int64_t deadline = framework::Ticks() + kReadCommandTicks;
   for (;;) {
     if (framework::Ticks() >= deadline) return nullptr;
     if (!datas.empty()) return Take();

@@ -1,6 +1,7 @@
 #include "devicelink/win_device_link.h"
 
 #include "protocol/module.h"
+#include "protocol/packets.h"
 #include "protocol/trace.h"
 
 namespace HID {
@@ -12,13 +13,14 @@ void SendCommand(const WinHIDQVXMembers& members, const BoundMembers& bound,
 #if DiagnosticBuild
   DebugSendCommand(bound, *packet);
 #endif
-  if (packet->Size() != 64) bound.ShowMessage("Invalid packet size.");
+  if (packet->Size() != kPacketSize) bound.ShowMessage("Invalid packet size.");
   members.SendMessageMemory(DeviceWin, packet, 0, packet->Size());
 }
 
 framework::Ref<framework::MemoryBlock> ReadCommand(const WinHIDQVXMembers& members, const BoundMembers& bound,
                                                    ReadMode) {
-  framework::Ref<framework::MemoryBlock> result = members.ReadMessageMemory(DeviceWin, 64, 1000);
+  framework::Ref<framework::MemoryBlock> result =
+      members.ReadMessageMemory(DeviceWin, kPacketSize, kWinReadCommandMilliseconds);
 #if DiagnosticBuild
   if (result) DebugReadCommand(bound, *result);
 #else

@@ -7,7 +7,7 @@ WinHIDQVXMembers DeclareWinHIDQVX(pluginhost::Binder& b) {
   using Object = M::Object;
   using Block = M::Block;
   using String = M::String;
-  const char* cls = "WinHIDQVX";
+  const char* cls = kWinHIDClassName;
   M m;
   m.init = b.method<void(Object)>(cls, "__init");
   m.exit = b.method<void(Object)>(cls, "__exit");

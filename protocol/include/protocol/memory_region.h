@@ -21,16 +21,17 @@ class MemoryRegion : public framework::Object {
   int32_t Address = 0;
   // The region's type byte (0 to 254); 3 is configuration memory.
   int32_t Type = 0;
-  // The region image: Size x b + 10 bytes (b: 2 when bytesPerAddress is 2,
-  // else 1), the first Size x b bytes 0xFF to start with, the last 10 zero.
-  // Address unit a is image byte (a - Address) x bytesPerAddress.
+  // The region image: Size x b + 10 bytes (b: ImageBytesPerAddress), the
+  // first Size x b bytes 0xFF to start with, the last 10 zero. Address unit a
+  // is image byte (a - Address) x b.
   framework::Ref<framework::MemoryBlock> data;
 };
 
-// The b above: image bytes per device address, 2 when `bytes_per_address`
-// (the module's bytesPerAddress) is 2, else 1. Families 1 and 3, and a device
-// whose family is not known yet, keep one byte per address, so that every
-// image holds at least the Size bytes that programming sends.
-inline int32_t ImageBytesPerAddress(int32_t bytes_per_address) { return bytes_per_address == 2 ? 2 : 1; }
+// The b above: image bytes per device address, `bytes_per_address` (the
+// module's bytesPerAddress, which only the family table sets) as the table
+// gives it. A device whose family is not known yet (0) keeps one byte per
+// address, so that every image holds at least the Size bytes that programming
+// sends.
+inline int32_t ImageBytesPerAddress(int32_t bytes_per_address) { return bytes_per_address > 1 ? bytes_per_address : 1; }
 
 }  // namespace HID

@@ -1,8 +1,8 @@
 #pragma once
 // How programming cuts a region's image into PROGRAM_DEVICE packets.
 //
-// A region's image holds Size x b bytes (b: 2 when bytesPerAddress is 2, else
-// 1), and a packet carries only whole device addresses: BytesPerPacket rounded
+// A region's image holds Size x b bytes (b: ImageBytesPerAddress), and a
+// packet carries only whole device addresses: BytesPerPacket rounded
 // down to a multiple of b, at the device address of its first byte. The last
 // packet of a region carries what is left.
 

@@ -39,7 +39,7 @@ inline bool IsProgrammableRegion(const MemoryRegion& region) {
 }
 
 // The family table: bytes per device address of families 1, 2 and 3 (1, 2, 1);
-// nothing for any other family.
+// nothing for any other family. The region images follow it.
 std::optional<int32_t> BytesPerAddressOfFamily(int32_t family);
 
 enum class QueryEvaluation {
@@ -58,8 +58,8 @@ QueryEvaluation EvaluateQueryDeviceReply(const framework::MemoryBlock& reply);
 // Appends one MemoryRegion per region entry of a QUERY_DEVICE reply to
 // MemoryRegions, up to the end mark or six entries, and sets
 // memoryRegionsDetected to the number of regions now listed (those of earlier
-// calls included). Each image gets Size x b + 10 bytes, b being 2 when
-// bytesPerAddress is 2 and 1 otherwise, of which the first Size x b are filled
+// calls included). Each image gets Size x b + 10 bytes, b being
+// ImageBytesPerAddress(bytesPerAddress), of which the first Size x b are filled
 // with 0xFF through bound.FillBytesQVX (a Size of 0 fills the whole 10 bytes).
 //
 // Returns false, and changes neither MemoryRegions nor memoryRegionsDetected,

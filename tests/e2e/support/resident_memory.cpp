@@ -69,11 +69,6 @@ void ResidentMemory::run(const std::string& name, std::chrono::milliseconds ever
   }
 }
 
-std::vector<ResidentMemory::Sample> ResidentMemory::samples() const {
-  std::lock_guard lock(mutex_);
-  return samples_;
-}
-
 ResidentMemory::Sample ResidentMemory::at(std::chrono::milliseconds at) const {
   std::lock_guard lock(mutex_);
   Sample found{at};

@@ -27,7 +27,6 @@ class ResidentMemory {
   ResidentMemory(const ResidentMemory&) = delete;
   ResidentMemory& operator=(const ResidentMemory&) = delete;
 
-  std::vector<Sample> samples() const;
   // The last sample taken at or before `at`; one with rss_kib 0 when none was.
   Sample at(std::chrono::milliseconds at) const;
   // The last sample taken.

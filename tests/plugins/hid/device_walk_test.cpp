@@ -86,7 +86,7 @@ struct LasterrorCase {
 
 class LasterrorTest : public DeviceWalkTest, public testing::WithParamInterface<LasterrorCase> {};
 
-TEST_P(LasterrorTest, FollowsTheMembersRule) {
+TEST_P(LasterrorTest, IsWhatTheMemberSetsOrLeaves) {
   Device device;
   device.Lasterror() = 1234;
   GetParam().run(device, bus_);
@@ -96,16 +96,17 @@ TEST_P(LasterrorTest, FollowsTheMembersRule) {
 INSTANTIATE_TEST_SUITE_P(
     Members, LasterrorTest,
     testing::Values(
-        LasterrorCase{"FindFirstDeviceFound",
+        LasterrorCase{"FindFirstDeviceFoundSetsMinusOne",
                       [](Device& d, IOKitBus& b) {
                         auto a = b.bus().attach(testsupport::BootloaderInfo());
                         d.FindFirstDevice();
                       },
                       -1},
-        LasterrorCase{"FindNextDeviceBeforeAWalk", [](Device& d, IOKitBus&) { d.FindNextDevice(); }, 1234},
-        LasterrorCase{"GetterBeforeAWalk", [](Device& d, IOKitBus&) { d.Number(machid_test::kProductID); }, -1},
-        LasterrorCase{"ConnectBeforeAWalk", [](Device& d, IOKitBus&) { d.Call(machid_test::kConnect); }, 1},
-        LasterrorCase{"ConnectToADeviceThatLeft",
+        LasterrorCase{"FindNextDeviceBeforeAWalkLeavesIt", [](Device& d, IOKitBus&) { d.FindNextDevice(); }, 1234},
+        LasterrorCase{"GetterBeforeAWalkSetsMinusOne", [](Device& d, IOKitBus&) { d.Number(machid_test::kProductID); },
+                      -1},
+        LasterrorCase{"ConnectBeforeAWalkSetsOne", [](Device& d, IOKitBus&) { d.Call(machid_test::kConnect); }, 1},
+        LasterrorCase{"ConnectToADeviceThatLeftSetsThree",
                       [](Device& d, IOKitBus& b) {
                         auto a = b.bus().attach(testsupport::BootloaderInfo());
                         d.FindFirstDevice();
@@ -113,15 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
                         d.Call(machid_test::kConnect);
                       },
                       3},
-        LasterrorCase{"DisconnectNeverConnected", [](Device& d, IOKitBus&) { d.Call(machid_test::kDisconnect); }, 0},
+        LasterrorCase{"DisconnectNeverConnectedSetsZero",
+                      [](Device& d, IOKitBus&) { d.Call(machid_test::kDisconnect); }, 0},
         LasterrorCase{"CloseLeavesIt", [](Device& d, IOKitBus&) { d.Call(machid_test::kClose); }, 1234},
-        LasterrorCase{"InstallCallbackBeforeConnect",
+        LasterrorCase{"InstallCallbackBeforeConnectSetsMinusOne",
                       [](Device& d, IOKitBus&) { d.Call(machid_test::kInstallCallback); }, -1},
-        LasterrorCase{"SendMessageWithoutDevice", [](Device& d, IOKitBus&) { d.SendMessage(std::string(64, '\0')); },
-                      -1},
-        LasterrorCase{"ReadMessageLengthZero", [](Device& d, IOKitBus&) { EXPECT_EQ(d.ReadMessage(0), std::nullopt); },
-                      -1},
-        LasterrorCase{"ReadMessageWithoutDevice",
+        LasterrorCase{"SendMessageWithoutDeviceSetsMinusOne",
+                      [](Device& d, IOKitBus&) { d.SendMessage(std::string(64, '\0')); }, -1},
+        LasterrorCase{"ReadMessageLengthZeroSetsMinusOne",
+                      [](Device& d, IOKitBus&) { EXPECT_EQ(d.ReadMessage(0), std::nullopt); }, -1},
+        LasterrorCase{"ReadMessageWithoutDeviceSetsMinusOne",
                       [](Device& d, IOKitBus&) { EXPECT_EQ(d.ReadMessage(64), std::nullopt); }, -1}),
     [](const auto& info) { return info.param.name; });
 

@@ -32,7 +32,7 @@ struct AnswerCase {
 
 class CompareAnswerTest : public testing::TestWithParam<AnswerCase> {};
 
-TEST_P(CompareAnswerTest, ShowsAndCountsAsTheRulesSay) {
+TEST_P(CompareAnswerTest, ShowsItsMessagesAndFailsOnlyOnACountedMismatch) {
   const AnswerCase& c = GetParam();
   // A region from address 0 that holds both 0 and 0x1400, its image erased.
   Ref<HID::MemoryRegion> region = framework::make<HID::MemoryRegion>();

@@ -78,7 +78,7 @@ Case ReadCase(const fs::path& path) {
 
 class GoldenTest : public hidtest::ReaderTest, public ::testing::WithParamInterface<std::string> {};
 
-TEST_P(GoldenTest, FillsTheExpectedImages) {
+TEST_P(GoldenTest, FillsEveryRegionImageAsItsGoldenFileHoldsIt) {
   const fs::path base = kGolden / GetParam();
   const Case c = ReadCase(base.string() + ".case");
   MakeRegions(static_cast<uint8_t>(c.family), c.regions);

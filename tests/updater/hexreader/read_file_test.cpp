@@ -24,20 +24,29 @@ const std::string kEnd = ":00000001FF";
 
 const std::vector<TextCase>& Cases() {
   static const std::vector<TextCase> cases = {
-      {"EndRecordFollowedByCrLf", kData + "\r\n" + kEnd + "\r\n", true, {}},
-      {"ChecksumMismatch", ":0300300002337A1F\r\n" + kEnd + "\r\n", false, {"Checksum Error: 30 <> 31"}},
-      {"EmptyLineBeforeTheEnd", kData + "\r\n\r\n" + kEnd + "\r\n", false, {"Invalid file format."}},
-      {"NoEndRecordWithFinalCrLf", kData + "\r\n", false, {"Invalid file format."}},
-      {"NoEndRecordWithoutFinalCrLf", kData + "\r\n" + kData, false, {}},
-      {"LfOnlyIsOneLine", kData + "\n" + kEnd + "\n", false, {}},
-      {"LfOnlyWithTheEndRecordFirst", kEnd + "\n" + kData + "\n", true, {}},
+      {"EndRecordFollowedByCrLfIsRead", kData + "\r\n" + kEnd + "\r\n", true, {}},
+      {"ChecksumMismatchShowsBothSums", ":0300300002337A1F\r\n" + kEnd + "\r\n", false, {"Checksum Error: 30 <> 31"}},
+      {"EmptyLineBeforeTheEndIsAnInvalidFormat", kData + "\r\n\r\n" + kEnd + "\r\n", false, {"Invalid file format."}},
+      {"NoEndRecordWithFinalCrLfIsAnInvalidFormat", kData + "\r\n", false, {"Invalid file format."}},
+      {"NoEndRecordWithoutFinalCrLfFailsSilently", kData + "\r\n" + kData, false, {}},
+      {"LfOnlyIsOneLineAndFailsSilently", kData + "\n" + kEnd + "\n", false, {}},
+      {"LfOnlyWithTheEndRecordFirstIsRead", kEnd + "\n" + kData + "\n", true, {}},
       {"NothingAfterTheEndRecordIsRead", kEnd + "\r\ngarbage\r\n", true, {}},
-      {"LineNotARecord", "garbage\r\n" + kEnd + "\r\n", false, {"Invalid file format."}},
+      {"LineNotARecordIsAnInvalidFormat", "garbage\r\n" + kEnd + "\r\n", false, {"Invalid file format."}},
       {"TextAfterTheChecksumIgnored", kData + "XYZ\r\n" + kEnd + "\r\n", true, {}},
       {"BlanksAroundARecordIgnored", " \t" + kData + " \r\r\n\v\f" + kEnd + "\t\r\n", true, {}},
-      {"RecordType2", ":020000021000EC\r\n" + kEnd + "\r\n", false, {"Invalid file format.\n\nrecordType=2"}},
-      {"RecordType3", ":0400000300001000E9\r\n" + kEnd + "\r\n", false, {"Invalid file format.\n\nrecordType=3"}},
-      {"RecordType5", ":0400000500001000E7\r\n" + kEnd + "\r\n", false, {"Invalid file format.\n\nrecordType=5"}},
+      {"RecordType2IsRefusedWithItsType",
+       ":020000021000EC\r\n" + kEnd + "\r\n",
+       false,
+       {"Invalid file format.\n\nrecordType=2"}},
+      {"RecordType3IsRefusedWithItsType",
+       ":0400000300001000E9\r\n" + kEnd + "\r\n",
+       false,
+       {"Invalid file format.\n\nrecordType=3"}},
+      {"RecordType5IsRefusedWithItsType",
+       ":0400000500001000E7\r\n" + kEnd + "\r\n",
+       false,
+       {"Invalid file format.\n\nrecordType=5"}},
       {"ChecksumCutShortReadsTheDigitsThere",
        ":0300300002337A1\r\n" + kEnd + "\r\n",
        false,
@@ -52,7 +61,7 @@ void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadFileTextTest : public ReaderTest, public ::testing::WithParamInterface<TextCase> {};
 
-TEST_P(ReadFileTextTest, EndsAsExpected) {
+TEST_P(ReadFileTextTest, IsReadToTheEndRecordOrRefusedWithItsMessages) {
   MakeRegions(1, {{1, 0x0, 0x100}});
   EXPECT_EQ(Read(GetParam().text), GetParam().result);
   EXPECT_EQ(messages, GetParam().messages);

@@ -12,12 +12,10 @@ using framework::String;
 
 namespace {
 
-// Exactly one of the three places is built in; a folder missing on the way
-// raises NilObjectException.
+// The win variant keeps it in its libraries folder, the mac one in the
+// bundle's Resources; a folder missing on the way raises NilObjectException.
 Ref<FolderItem> PackageFile() {
-#if defined(UPDATER_PACKAGE_BESIDE_APPLICATION)
-  return framework::GetFolderItem("logo.jpg", 0);
-#elif defined(UPDATER_DEVICE_PATH_WIN)
+#if defined(UPDATER_DEVICE_PATH_WIN)
   return framework::GetFolderItem("Updater Libs", 0)->Child("logo.jpg");
 #else
   return framework::ExecutableFile()->Parent()->Parent()->Child("Resources")->Child("logo.jpg");

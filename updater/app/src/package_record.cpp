@@ -14,7 +14,7 @@ int32_t IdField(const String& text) { return framework::to_int32(framework::Val(
 }  // namespace
 
 void TakePackageRecord(const String& text) {
-  const String separator("$");
+  const String separator(kPackageFieldSeparator);
   HID::dataversion = framework::NthFieldB(text, separator, 2);
   HID::datatitle = framework::NthFieldB(text, separator, 3);
   HID::VendorID = IdField(framework::NthFieldB(text, separator, 4));

@@ -6,6 +6,7 @@
 #include "protocol/module.h"
 #include "protocol/packets.h"
 #include "protocol/query_device.h"
+#include "protocol/read_mode.h"
 #include "protocol/trace.h"
 #include "updater/app.h"
 #include "updater/main_window.h"
@@ -99,7 +100,7 @@ void mainWindow::Work3c() {
   path.SendCommand(HID::GetQueryDeviceCommand());
   // The device does not answer while it erases; wait long enough for a large
   // part, but not for ever: Cancel is already disabled.
-  const int64_t deadline = framework::Ticks() + kEraseAnswerTicks;
+  const int64_t deadline = framework::Ticks() + HID::kEraseAnswerTicks;
   for (;;) {
     Ref<MemoryBlock> report = path.ReadCommand(HID::ReadMode::Waiting);
     framework::Yield();

@@ -3,7 +3,7 @@
 // Every region that is not a configuration region is read back with GET_DATA,
 // one request in flight, and every answer byte is compared with the image.
 // The first counted mismatch is shown at once; at the end a failed
-// verification quits. An answer that does not come within kVerifyAnswerTicks,
+// verification quits. An answer that does not come within HID::kReadCommandTicks,
 // or that is not the answer to the request in flight, fails the verification:
 // nothing is read outside the report or the image, and a silent device never
 // passes. Each region takes its number of requests, wherever it lies.
@@ -17,6 +17,7 @@
 #include "protocol/module.h"
 #include "protocol/packets.h"
 #include "protocol/query_device.h"
+#include "protocol/read_mode.h"
 #include "protocol/text_helpers.h"
 #include "updater/app.h"
 #include "updater/main_window.h"
@@ -100,7 +101,7 @@ void mainWindow::VerifyRegion(int32_t index, VerifyState& state) {
       CompareAnswer(
           *report, request, *region, bpa, state, [](const String& text) { framework::MsgBox(text); },
           [] { framework::Yield(); });
-    } else if (framework::Ticks() - sent_at >= kVerifyAnswerTicks) {
+    } else if (framework::Ticks() - sent_at >= HID::kReadCommandTicks) {
       state.failed = true;
       state.silent = true;
       return;

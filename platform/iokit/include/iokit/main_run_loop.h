@@ -43,9 +43,8 @@ class BuiltinRunLoop final : public RunLoopHost {
   // One turn that first waits up to wait_ms for a descriptor to become ready
   // (not for posted work, which never waits).
   void run_one_turn(int wait_ms);
-  // Watched descriptors and queued work; for tests.
+  // Watched descriptors; for tests.
   int watch_count() const;
-  int posted_count() const;
 
  private:
   struct State;

@@ -32,10 +32,6 @@ inline REALresolverProc resolver() { return &resolve_service; }
 double host_version();
 void set_host_version(double version);
 
-// What REALinRuntime reports: true, as in a built application.
-bool in_runtime();
-void set_in_runtime(bool value);
-
 struct PluginProperty {
   std::string name;       // as registered
   std::string type_name;  // "Integer", "String", ...

@@ -14,10 +14,8 @@ void set_bus(hidbus::Bus* bus);
 
 // Takes a library away, as on a system that lacks it: LoadLibraryA fails with
 // ERROR_MOD_NOT_FOUND and GetProcAddress finds nothing in it, also through a
-// module loaded before. withdraw_export takes one function of it away.
-// restore_libraries brings everything back.
+// module loaded before. restore_libraries brings every library back.
 void withdraw_library(const std::string& name);
-void withdraw_export(const std::string& library, const std::string& name);
 void restore_libraries();
 
 }  // namespace win32

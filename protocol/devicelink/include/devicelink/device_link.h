@@ -31,7 +31,7 @@ extern framework::Ref<MyMacHID> DeviceMac;
 // and ReadCommand also trace (protocol/trace.h).
 
 // Sends one packet as an output report; a diagnostic build first traces it
-// (DebugSendCommand). A packet that is not 64 bytes long is warned about
+// (DebugSendCommand). A packet that is not kPacketSize bytes long is warned about
 // ("Invalid packet size.") and sent as it is. A failed send writes
 // "Lasterror after SendMessage " and the code to the debug log, and nothing
 // else. A nil DeviceMac or packet raises NilObjectException.

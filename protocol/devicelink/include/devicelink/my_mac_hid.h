@@ -60,13 +60,14 @@ class MyMacHID : public framework::Object {
   // Does nothing: a removed device shows up only as failed sends and reads that time out.
   void Event_DeviceRemoved(int32_t result);
   // Logs "ReceiveData: " and the report in hex, queues it, and warns
-  // "Invalid data length received." when it is not 64 bytes or not size long.
-  // A full queue drops its oldest report; the first drop is logged.
+  // "Invalid data length received." when it is not kPacketSize bytes or not
+  // size long. A full queue drops its oldest report; the first drop is logged.
   void Event_ReceivedData(const framework::String& data, int32_t size);
   // Gives pending events one turn (WaitNextEvent with an empty mask).
   void MyWait();
   // The report that arrived last, taken from the queue with LittleEndian set;
-  // nil when none came: immediate after one event turn, else within 120 ticks.
+  // nil when none came: immediate after one event turn, else within
+  // kReadCommandTicks.
   framework::Ref<framework::MemoryBlock> Read(bool immediate);
   // EventRecord a 100-byte block, TimeOut 2222.
   void Constructor();

@@ -26,15 +26,15 @@ namespace HID {
 extern framework::Ref<framework::Object> DeviceWin;
 
 // Sends one packet as an output report (SendMessageMemory(packet, 0, Size));
-// the result and Lasterror are not looked at. A packet that is not 64 bytes
-// long is warned about ("Invalid packet size.") and sent as it is. A nil
+// the result and Lasterror are not looked at. A packet that is not kPacketSize
+// bytes long is warned about ("Invalid packet size.") and sent as it is. A nil
 // DeviceWin or packet raises NilObjectException.
 void SendCommand(const WinHIDQVXMembers& members, const BoundMembers& bound,
                  const framework::Ref<framework::MemoryBlock>& packet);
 
-// One input report of up to 64 bytes, read within 1000 ms, or nil; the caller
-// owns it. The mode has no effect on this path. A nil DeviceWin raises
-// NilObjectException.
+// One input report of up to kPacketSize bytes, read within
+// kWinReadCommandMilliseconds, or nil; the caller owns it. The mode has no
+// effect on this path. A nil DeviceWin raises NilObjectException.
 framework::Ref<framework::MemoryBlock> ReadCommand(const WinHIDQVXMembers& members, const BoundMembers& bound,
                                                    ReadMode mode);
 

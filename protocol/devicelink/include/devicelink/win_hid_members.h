@@ -11,6 +11,9 @@
 
 namespace HID {
 
+// The name the plug-in registers the class under; binding and new instances use it.
+inline constexpr const char* kWinHIDClassName = "WinHIDQVX";
+
 struct WinHIDQVXMembers {
   template <typename Sig>
   using Method = pluginhost::Method<Sig>;

@@ -4,22 +4,20 @@
 // in the device-search dialog, then show the update window or quit.
 //
 // The package is the embedded profile of logo.jpg in the bundle's Resources
-// folder, masked byte by byte with kPackageMask: six "$"-separated fields
-// (unused, version, title, vendor ID, product ID, Intel HEX text).
+// folder, in the format of updater/package_format.h.
 
 #include "framework/ui/application.h"
 #include "framework/ui/picture.h"
 #include "framework/ui/subclass.h"
 #include "updater/bound.h"
+#include "updater/package_format.h"
 
 namespace updater {
 
-// The one-character mask of the firmware package.
-inline constexpr char kPackageMask[] = "K";
-
 // Sets HID's dataversion, datatitle, VendorID, ProductID and datafile from the
-// unmasked package text: fields 2 to 6, split at "$" by bytes; the IDs are the
-// framework's Val of their text, converted to 32 bits. Missing fields are empty.
+// unmasked package text: fields 2 to 6, split at kPackageFieldSeparator by
+// bytes; the IDs are the framework's Val of their text, converted to 32 bits.
+// Missing fields are empty.
 void TakePackageRecord(const framework::String& text);
 
 class App : public framework::Application {

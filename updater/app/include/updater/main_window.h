@@ -32,12 +32,6 @@ namespace updater {
 
 struct VerifyState;
 
-// How long step 5 waits for the device to answer after the erase: erasing a
-// large part takes seconds.
-inline constexpr int64_t kEraseAnswerTicks = 30 * 60;
-// How long verification waits for each answer: ReadCommand's own wait.
-inline constexpr int64_t kVerifyAnswerTicks = 120;
-
 class mainWindow : public framework::Window {
  public:
   static const framework::ClassRecord& class_record() {
