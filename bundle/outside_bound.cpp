@@ -14,7 +14,9 @@ using framework::String;
 
 namespace {
 
-// The name the outside plug-in registers its importer under.
+// The name the outside plug-in registers its importer under. The plug-in
+// spells it in its own class definition; the binding names a mismatch at
+// start-up.
 constexpr const char* kImporterClassName = "JPEGImporterQVX";
 
 struct ImporterEntries {

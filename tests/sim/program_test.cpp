@@ -168,6 +168,24 @@ TEST_P(UnwritableDumpTest, IsRefusedBeforeTheDeviceIsPublished) {
     EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
+// A second simulator of a name already served is refused, and leaves the
+// first one's dump as it was.
+TEST_F(BootloaderSimTest, RefusedSimulatorLeavesTheDumpOfTheServedOne) {
+  const std::string dump = (folder_.path() / "mem.hex").string();
+  testsupport::SimProcess first(BOOTLOADER_SIM, {"--dump", dump}, In(dir_), kLimit);
+  ASSERT_EQ(first.ready_line(), "ready virtual:bootloader");
+  testsupport::WriteText(dump, "the served one's dump");
+
+  const testsupport::Outcome second = testsupport::Run(Command({"--dump", dump}), In(dir_), kLimit);
+
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_EQ(second.out, "");
+  EXPECT_NE(second.err.find("virtual device bootloader is already published in " + dir_), std::string::npos)
+      << second.err;
+  const std::string left = testsupport::ReadText(dump);
+  EXPECT_TRUE(left == "the served one's dump") << left.substr(0, 80);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Places, UnwritableDumpTest,
     testing::Values(UnwritableDump{"MissingFolder", "missing-folder/mem.hex", nullptr, nullptr,
@@ -176,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UnwritableDump{"UnderAFile", "file/mem.hex", nullptr, "file", "Not a directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The dump is written before the device is published; then its place becomes
+// The dump is written before the device serves anything; then its place becomes
 // a folder while the device is served: the dump at the end fails, is named
 // and fails the exit.
 TEST_F(BootloaderSimTest, DumpThatFailsAtTheEndIsNamedAndEndsWithCode1) {
@@ -193,10 +211,14 @@ TEST_F(BootloaderSimTest, DumpThatFailsAtTheEndIsNamedAndEndsWithCode1) {
   }
   size_t at_start = 0;
   if (channel) {
-    try {
-      at_start = sim::read_intel_hex_file(dump).size();
-    } catch (const sim::HexError& e) {
-      ADD_FAILURE() << e.what();
+    // Written once the device is published, before it serves anything.
+    for (auto until = std::chrono::steady_clock::now() + kLimit;
+         !at_start && std::chrono::steady_clock::now() < until;) {
+      try {
+        at_start = sim::read_intel_hex_file(dump).size();
+      } catch (const sim::HexError&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
     }
     // Without throwing: the program's thread is still to be joined.
     std::error_code error;
@@ -209,7 +231,7 @@ TEST_F(BootloaderSimTest, DumpThatFailsAtTheEndIsNamedAndEndsWithCode1) {
   runner.join();
 
   ASSERT_TRUE(channel) << "never published; it said: " << ended.err;
-  EXPECT_EQ(at_start, 0x7000u + 14u) << "the whole memory, written before the device was published";
+  EXPECT_EQ(at_start, 0x7000u + 14u) << "the whole memory, written before anything was served";
   EXPECT_EQ(ended.out, "ready virtual:bootloader\n");
   EXPECT_EQ(ended.err, "bootloader-sim: --dump: cannot write " + dump + ": Is a directory\n");
   EXPECT_EQ(ended.exit_code, 1);

@@ -72,6 +72,8 @@ struct PipeCase {
   const char* name;
   std::vector<std::string> writes;  // each after a pause, but the first
   bool signal;                      // a signal before each write, while the read waits
+  std::size_t limit = fileread::kNoLimit;
+  int error = 0;  // EFBIG: more than the limit was written
 };
 void PrintTo(const PipeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -108,11 +110,15 @@ TEST_P(FileReadPipeTest, ReadsAPipeToItsEnd) {
     ::close(ends[1]);
   });
 
-  const fileread::FileRead read = fileread::read_fd(ends[0], fileread::kNoLimit);
+  const fileread::FileRead read = fileread::read_fd(ends[0], GetParam().limit);
   writer.join();
   ::close(ends[0]);
   ::sigaction(SIGUSR1, &old, nullptr);
 
+  if (GetParam().error != 0) {
+    EXPECT_EQ(read.error, GetParam().error) << read.reason();
+    return;
+  }
   std::string written;
   for (const std::string& text : GetParam().writes) written += text;
   EXPECT_TRUE(read.ok()) << read.reason();
@@ -122,11 +128,14 @@ TEST_P(FileReadPipeTest, ReadsAPipeToItsEnd) {
 
 // The first row writes more than the pipe holds at once, so that reads and
 // writes alternate.
-INSTANTIATE_TEST_SUITE_P(Writers, FileReadPipeTest,
-                         testing::Values(PipeCase{"MoreThanThePipeHolds", {std::string(100000, 'x')}, false},
-                                         PipeCase{"WriterPausesBetweenWrites", {"first half, ", "second half"}, false},
-                                         PipeCase{
-                                             "SignalWhileTheReadWaits", {"before the signal, ", "after it"}, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Writers, FileReadPipeTest,
+    testing::Values(PipeCase{"MoreThanThePipeHolds", {std::string(100000, 'x')}, false},
+                    PipeCase{"WriterPausesBetweenWrites", {"first half, ", "second half"}, false},
+                    PipeCase{"SignalWhileTheReadWaits", {"before the signal, ", "after it"}, true},
+                    // No size to refuse it by: the reads add up past the limit, though
+                    // none of them alone reaches it.
+                    PipeCase{"PastTheLimitOverSeveralReads", {std::string(100000, 'x')}, false, 80000, EFBIG}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

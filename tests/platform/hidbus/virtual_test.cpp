@@ -203,16 +203,19 @@ TEST_P(VirtualInfoFileTest, EntryIsPassedOverOnceAndNeverWaitedOn) {
     EXPECT_EQ(error, ENOENT);
     EXPECT_TRUE(fs::exists(fs::symlink_status(info))) << "nothing removed";
   }
-  // The serving side reads the entry the same way, and waits on it no more.
+  // The serving side reads the entry the same way and waits on it no more;
+  // it takes the name over or is refused, and passes nothing over to say.
   bool taken = true;
+  lines.clear();
   try {
-    hidbus::set_log_sink([](const std::string&) {});
+    hidbus::set_log_sink([&](const std::string& line) { lines.push_back(line); });
     hidbus::VirtualDevice newcomer("aaa", bootloader(), dir_);
   } catch (const std::exception&) {
     taken = false;
   }
   hidbus::set_log_sink({});
   EXPECT_EQ(taken, c.name_free);
+  EXPECT_EQ(lines, std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,6 +12,8 @@
 namespace HID {
 
 // The name the plug-in registers the class under; binding and new instances use it.
+// The plug-in spells it in its own class definition, as it reaches the host
+// only through the resolver; the binding names a mismatch at start-up.
 inline constexpr const char* kWinHIDClassName = "WinHIDQVX";
 
 struct WinHIDQVXMembers {
