@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
 
@@ -51,13 +52,39 @@ void write_dump(const Device& device, const std::string& path) {
   if (std::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
 }
 
+namespace {
+
+// Finds out before the device is published whether the dump can go to PATH,
+// without touching a dump that is there: a simulator refused afterwards (its
+// name taken) must leave another's dump as it was. True when this made the file.
+bool probe_dump(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const bool made = fd >= 0;
+  // Without waiting: a FIFO in its place has no reader.
+  if (!made && errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw DumpError("cannot write " + path + ": " + std::strerror(errno));
+  ::close(fd);
+  return made;
+}
+
+}  // namespace
+
 void serve_virtual(Device& device, std::mutex& mutex, int stop_fd, const std::string& dir,
                    const std::function<void(const std::string&)>& ready) {
   // A dump that cannot be written is refused before any host can find the device.
-  if (!device.config().dump_file.empty()) write_dump(device, device.config().dump_file);
-  hidbus::VirtualDevice published(device.config().name, device_info(device.config()), dir);
-  if (ready) ready(published.info().path);
-  detail::VirtualLink link(published);
+  const std::string& dump = device.config().dump_file;
+  const bool made = !dump.empty() && probe_dump(dump);
+  std::optional<hidbus::VirtualDevice> published;
+  try {
+    published.emplace(device.config().name, device_info(device.config()), dir);
+  } catch (...) {
+    if (made) ::unlink(dump.c_str());
+    throw;
+  }
+  // The memory it starts with, before anything is served.
+  if (!dump.empty()) write_dump(device, dump);
+  if (ready) ready(published->info().path);
+  detail::VirtualLink link(*published);
   detail::serve(device, mutex, link, stop_fd);
 }
 

@@ -66,11 +66,12 @@ VirtualDevice::VirtualDevice(const std::string& name, DeviceInfo info, const std
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) fail(errno, "cannot create " + dir);
   detail::FolderCheck folder = detail::check_folder(dir);
   if (!folder.fd) fail(EACCES, "will not serve in the virtual device folder " + dir + ": " + folder.why);
+  // An entry that is no live device's is taken over by the rename below (or
+  // refuses it, a folder): nothing is passed over here, so nothing is said.
   std::string why;
   if (detail::read_entry(folder.fd.get(), dir, name, why)) {
     fail(EADDRINUSE, "virtual device " + name + " is already published in " + dir);
   }
-  if (!why.empty()) detail::log(why);
 
   listen_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!listen_) fail(errno, "cannot create a socket");
