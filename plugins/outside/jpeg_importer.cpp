@@ -128,7 +128,7 @@ std::string ImportFile(ImporterData* d, const std::string& path) {
     error = errno;
     ::close(fd);
   }
-  if (!file) return "cannot be opened: " + (not_regular ? std::string("not a regular file") : std::strerror(error));
+  if (!file) return "cannot be opened: " + fileread::reason_text(error, not_regular);
   std::string problem;
   if (d->ReadMarkers && d->ReadProfileData) {
     const jpegicc::ProfileRead read = jpegicc::read_icc_profile_file(file.get());

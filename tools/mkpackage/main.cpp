@@ -43,8 +43,8 @@ int usage_error(const char* message) {
   return 2;
 }
 
-// Read no further than a package can hold: a file that never ends, or one
-// far too large, is refused before it is held, let alone decoded.
+// Read no further than the updater would read of a picture: a file that never
+// ends, or one far too large, is refused before it is held, let alone decoded.
 constexpr std::string_view kPictureUse = "the updater reads of a picture";
 
 jpegicc::Bytes read_picture(const char* path) {

@@ -8,11 +8,7 @@
 
 namespace fileread {
 
-std::string FileRead::reason() const {
-  if (error == 0) return std::string();
-  if (not_regular) return "not a regular file";
-  return std::strerror(error);
-}
+std::string FileRead::reason() const { return reason_text(error, not_regular); }
 
 std::string FileRead::failure(const std::string& path, std::string_view use) const {
   if (ok()) return std::string();
@@ -53,7 +49,34 @@ FileRead read_fd(int fd, std::size_t limit) {
   }
 }
 
+namespace {
+
+// Whether ST is a regular file; otherwise *error says what it is instead:
+// EISDIR for a folder, EINVAL with *not_regular for any other kind.
+bool regular(const struct stat& st, int* error, bool* not_regular) {
+  if (S_ISREG(st.st_mode)) return true;
+  *not_regular = !S_ISDIR(st.st_mode);
+  *error = *not_regular ? EINVAL : EISDIR;
+  return false;
+}
+
+int open_retrying(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+std::string reason_text(int error, bool not_regular) {
+  if (error == 0) return std::string();
+  return not_regular ? "not a regular file" : std::strerror(error);
+}
+
 int open_regular(const std::string& path, int* error, bool* not_regular) {
+  *error = 0;
   *not_regular = false;
   // Looked at before the open, so that a device node is never opened at all,
   // and again after it, since the name may have been given to another file.
@@ -62,27 +85,14 @@ int open_regular(const std::string& path, int* error, bool* not_regular) {
     *error = errno;
     return -1;
   }
-  if (S_ISDIR(st.st_mode)) {
-    *error = EISDIR;
-    return -1;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    *error = EINVAL;
-    *not_regular = true;
-    return -1;
-  }
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
+  if (!regular(st, error, not_regular)) return -1;
+  const int fd = open_retrying(path, O_NONBLOCK);
   if (fd < 0) {
     *error = errno;
     return -1;
   }
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int why = errno;
-    *error = !S_ISREG(st.st_mode) ? (S_ISDIR(st.st_mode) ? EISDIR : EINVAL) : why;
-    *not_regular = *error == EINVAL;
+  if (::fstat(fd, &st) != 0) *error = errno;
+  if (*error != 0 || !regular(st, error, not_regular)) {
     ::close(fd);
     return -1;
   }
@@ -92,28 +102,15 @@ int open_regular(const std::string& path, int* error, bool* not_regular) {
 }
 
 FileRead read_file(const std::string& path, std::size_t limit, Only only) {
-  int fd;
-  if (only == Only::regular) {
-    int error = 0;
-    bool not_regular = false;
-    fd = open_regular(path, &error, &not_regular);
-    if (fd < 0) {
-      FileRead result;
-      result.error = error;
-      result.not_regular = not_regular;
-      result.limit = limit;
-      return result;
-    }
-  } else {
-    do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-      FileRead result;
-      result.error = errno;
-      result.limit = limit;
-      return result;
-    }
+  int error = 0;
+  bool not_regular = false;
+  const int fd = only == Only::regular ? open_regular(path, &error, &not_regular) : open_retrying(path, 0);
+  if (fd < 0) {
+    FileRead result;
+    result.error = only == Only::regular ? error : errno;
+    result.not_regular = not_regular;
+    result.limit = limit;
+    return result;
   }
   FileRead result = read_fd(fd, limit);
   ::close(fd);

@@ -54,6 +54,10 @@ FileRead read_file(const std::string& path, std::size_t limit, Only only = Only:
 // `opened` is true.
 FileRead read_fd(int fd, std::size_t limit);
 
+// The reason in words for an error of open_regular or of a read: "not a
+// regular file" when not_regular, else the errno's text; empty for 0.
+std::string reason_text(int error, bool not_regular);
+
 // Opens PATH for reading only when it is a regular file, never waiting in the
 // open (a FIFO without a writer would block it): the descriptor, blocking
 // again, or -1 with *error set and *not_regular telling a file of another

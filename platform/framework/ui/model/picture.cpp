@@ -46,15 +46,14 @@ Ref<Picture> Picture::FromJPEG(std::string_view bytes) {
 
 Ref<Picture> OpenAsPicture(const Ref<FolderItem>& item) {
   if (!item) throw NilObjectException();
-  std::error_code ec;
-  std::uintmax_t size = std::filesystem::file_size(item->path(), ec);
-  if (ec || size > fileread::kMaxPictureFileBytes || !std::filesystem::is_regular_file(item->path(), ec))
-    return nullptr;
-  // Bounded again while reading: the file may grow after its size was taken.
-  const fileread::FileRead read = fileread::read_file(item->path().string(), fileread::kMaxPictureFileBytes);
+  // Only a regular file within the bound is read; one that is missing, no
+  // regular file or too large is no picture, and nothing to say.
+  const fileread::FileRead read =
+      fileread::read_file(item->path().string(), fileread::kMaxPictureFileBytes, fileread::Only::regular);
   if (!read.ok()) {
-    // Nil says no more than an empty file would: the log says why.
-    System::DebugLog(String("Picture file cannot be read: " + item->path().string() + ": " + read.reason()));
+    // A read that fails: nil says no more than an empty file would, so the log says why.
+    if (read.opened && !read.past_limit())
+      System::DebugLog(String("Picture file cannot be read: " + item->path().string() + ": " + read.reason()));
     return nullptr;
   }
   return Picture::FromJPEG(read.bytes);
