@@ -71,7 +71,7 @@ TEST_P(BundleStartUpTest, PackageThatIsNoFileSaysSoAsAMissingOneDoes) {
   };
   for (const Row& row : rows) {
     BundleCopy bundle(GetParam());
-    const std::filesystem::path logo = bundle.resources() / "logo.jpg";
+    const std::filesystem::path logo = bundle.package_file();
     std::filesystem::remove(logo);
     row.put(logo);
 
@@ -150,7 +150,7 @@ TEST(BundlePackageTest, PackageMadeWithJpegtranAloneReadsTheSame) {
   const testsupport::Outcome made =
       testsupport::Run({"/bin/sh", "-c",
                         std::string(JPEGTRAN_PATH) + " -copy none -icc '" + (dir / "fields.icc").string() + "' '" +
-                            UPDATER_LOGO_PICTURE_PATH + "' > '" + (bundle.resources() / "logo.jpg").string() + "'"},
+                            UPDATER_LOGO_PICTURE_PATH + "' > '" + (bundle.package_file()).string() + "'"},
                        {}, std::chrono::seconds(30));
   ASSERT_EQ(made.exit_code, 0) << made.err;
 
@@ -197,7 +197,7 @@ class LargePackageTest : public testing::TestWithParam<LargePackageCase> {};
 // may go on for any length after its picture: the updater stays small.
 TEST_P(LargePackageTest, StaysWithin256MiBAndServes) {
   BundleCopy bundle("updater");
-  const std::filesystem::path logo = bundle.resources() / "logo.jpg";
+  const std::filesystem::path logo = bundle.package_file();
   GetParam().make(logo);
 
   const testsupport::Outcome o = bundle.RunHeadless("press DeviceDialog.PushButton1\n");

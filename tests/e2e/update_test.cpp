@@ -95,7 +95,7 @@ UpdateRun Update(const char* preset, const std::vector<std::string>& sim_args, c
 
   e2e::BundleCopy bundle(bundle_name);
   tools::PackageFields fields{"package", "2.0", "Simulated update", "&h04D8", "&h003C", run.firmware};
-  jpegicc::write_file(bundle.resources() / "logo.jpg",
+  jpegicc::write_file(bundle.package_file(),
                       tools::make_package(jpegicc::read_file(UPDATER_LOGO_PICTURE_PATH), fields));
 
   const testsupport::Environment env{{"HIDBUS_VIRTUAL_DIR", bus_dir.empty() ? (dir / "hidbus").string() : bus_dir}};

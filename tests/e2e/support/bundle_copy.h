@@ -17,8 +17,9 @@ class BundleCopy {
   explicit BundleCopy(const std::string& name);
 
   std::filesystem::path program() const;
-  // The folder of logo.jpg: Contents/Resources, or Updater Libs.
-  std::filesystem::path resources() const;
+  // Where the bundle reads logo.jpg: Contents/Resources, or Updater Libs, or
+  // beside the application when the build chose that place.
+  std::filesystem::path package_file() const;
   // Replaces logo.jpg by a package of the given unmasked text.
   void set_package_text(const std::string& text);
 

@@ -189,13 +189,13 @@ TEST_P(UnreadablePackageTest, SaysSoAndLogsWhichFileAndWhy) {
 
   EXPECT_EQ(run.messages(), std::vector<std::string>{"Application is not complete."});
   EXPECT_FALSE(run.shown("DeviceDialog"));
-  const std::filesystem::path logo = run.bundle().resources() / "logo.jpg";
+  const std::filesystem::path logo = run.bundle().package_file();
   EXPECT_EQ(LinesNaming(run, logo),
             std::vector<std::string>{"JPEGImporterQVX: " + logo.string() + ": " + GetParam().cause});
 }
 
 std::string PackageCutInsideItsProfile(const apptest::TestBundle& bundle) {
-  std::ifstream in(bundle.resources() / "logo.jpg", std::ios::binary);
+  std::ifstream in(bundle.package_file(), std::ios::binary);
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const std::size_t tag = bytes.find("ICC_PROFILE");
   EXPECT_NE(tag, std::string::npos);
@@ -206,15 +206,13 @@ INSTANTIATE_TEST_SUITE_P(
     Files, UnreadablePackageTest,
     testing::Values(
         UnreadableCase{"Missing", [](apptest::TestBundle&) {}, "cannot be opened: No such file or directory"},
-        UnreadableCase{"Empty", [](apptest::TestBundle& b) { WriteBytes(b.resources() / "logo.jpg", ""); },
-                       "the file is empty"},
-        UnreadableCase{"NotAJpeg",
-                       [](apptest::TestBundle& b) { WriteBytes(b.resources() / "logo.jpg", "hello world\n"); },
+        UnreadableCase{"Empty", [](apptest::TestBundle& b) { WriteBytes(b.package_file(), ""); }, "the file is empty"},
+        UnreadableCase{"NotAJpeg", [](apptest::TestBundle& b) { WriteBytes(b.package_file(), "hello world\n"); },
                        "not a JPEG file"},
         UnreadableCase{"Truncated",
                        [](apptest::TestBundle& b) {
                          b.set_package(apptest::DefaultFields(":00000001FF\r\n"));
-                         WriteBytes(b.resources() / "logo.jpg", PackageCutInsideItsProfile(b));
+                         WriteBytes(b.package_file(), PackageCutInsideItsProfile(b));
                        },
                        "the file ends before its image data"},
         UnreadableCase{"WithoutProfile", [](apptest::TestBundle& b) { b.set_package_text(std::nullopt); },
@@ -232,7 +230,7 @@ TEST(StartUpTest, PackageWithTooLargeAPictureStillServesWithoutALogo) {
   AppRun run;
   run.bound().outside = OutsidePlugIn();
   run.bundle().set_package(apptest::DefaultFields(":00000001FF\r\n"));
-  const std::filesystem::path logo = run.bundle().resources() / "logo.jpg";
+  const std::filesystem::path logo = run.bundle().package_file();
   std::ifstream in(logo, std::ios::binary);
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   in.close();

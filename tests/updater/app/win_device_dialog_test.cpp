@@ -72,7 +72,7 @@ class WinDeviceDialogTest : public testing::Test {
  protected:
   void Start(std::vector<WinDevice> devices) {
     link_ = std::make_unique<WinLink>(std::move(devices));
-    run_.bundle().set_win_package(apptest::DefaultFields(":00000001FF\r\n"));
+    run_.bundle().set_package(apptest::DefaultFields(":00000001FF\r\n"));
     run_.bound().device = link_->Path();
     run_.start();
   }

@@ -12,10 +12,13 @@ using framework::String;
 
 namespace {
 
-// The win variant keeps it in its libraries folder, the mac one in the
-// bundle's Resources; a folder missing on the way raises NilObjectException.
+// Exactly one place is built in: beside the application when the build
+// chooses it, else the win variant's libraries folder or the mac bundle's
+// Resources. A folder missing on the way raises NilObjectException.
 Ref<FolderItem> PackageFile() {
-#if defined(UPDATER_DEVICE_PATH_WIN)
+#if defined(UPDATER_PACKAGE_BESIDE_APPLICATION)
+  return framework::GetFolderItem("logo.jpg", 0);
+#elif defined(UPDATER_DEVICE_PATH_WIN)
   return framework::GetFolderItem("Updater Libs", 0)->Child("logo.jpg");
 #else
   return framework::ExecutableFile()->Parent()->Parent()->Child("Resources")->Child("logo.jpg");
