@@ -104,7 +104,7 @@ InProcessDevice::InProcessDevice(Config config, hidbus::Bus& bus) : device_(make
   wake_write_.reset(ends[1]);
   if (!device_.config().dump_file.empty()) write_dump(device_, device_.config().dump_file);
   hidbus::AttachedDevice attached = bus_.attach(device_info(device_.config()));
-  if (!attached.device_fd) throw std::system_error(EIO, std::generic_category(), "cannot attach the device");
+  if (!attached.device_fd) throw std::system_error(errno, std::generic_category(), "cannot attach the device");
   path_ = attached.path;
   thread_ = std::thread([this, fd = std::move(attached.device_fd)]() mutable {
     detail::InprocLink link(bus_, path_, std::move(fd));

@@ -133,8 +133,8 @@ TEST_F(BootloaderSimTest, FolderOthersMayWriteIntoIsRefusedWithAMessage) {
   const testsupport::Outcome sim = testsupport::Run(Command({}), In(dir_), kLimit);
   EXPECT_EQ(sim.exit_code, 1);
   EXPECT_EQ(sim.out, "");
-  EXPECT_EQ(sim.err.substr(0, sim.err.find(": Permission denied")),
-            "bootloader-sim: will not serve in the virtual device folder " + dir_ + ": writable by others (mode 0777)");
+  EXPECT_EQ(sim.err, "bootloader-sim: will not serve in the virtual device folder " + dir_ +
+                         ": writable by others (mode 0777)\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
 }
 
@@ -180,8 +180,7 @@ TEST_F(BootloaderSimTest, RefusedSimulatorLeavesTheDumpOfTheServedOne) {
 
   EXPECT_EQ(second.exit_code, 1);
   EXPECT_EQ(second.out, "");
-  EXPECT_NE(second.err.find("virtual device bootloader is already published in " + dir_), std::string::npos)
-      << second.err;
+  EXPECT_EQ(second.err, "bootloader-sim: virtual device bootloader is already published in " + dir_ + "\n");
   const std::string left = testsupport::ReadText(dump);
   EXPECT_TRUE(left == "the served one's dump") << left.substr(0, 80);
 }

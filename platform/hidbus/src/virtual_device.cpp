@@ -22,6 +22,19 @@ namespace {
   throw std::system_error(err, std::generic_category(), what);
 }
 
+// A refusal whose reason is said in words, not by an errno: what() is the
+// sentence alone, and code() still tells callers which refusal it is.
+class Refusal : public std::system_error {
+ public:
+  Refusal(int err, const std::string& what) : std::system_error(err, std::generic_category()), what_(what) {}
+  const char* what() const noexcept override { return what_.what(); }
+
+ private:
+  std::runtime_error what_;  // copies share the text and cannot throw
+};
+
+[[noreturn]] void refuse(int err, const std::string& what) { throw Refusal(err, what); }
+
 void check_name(const std::string& name) {
   if (name.size() > detail::kMaxDeviceName) {
     throw std::invalid_argument("virtual device name \"" + name + "\" is longer than " +
@@ -65,12 +78,12 @@ VirtualDevice::VirtualDevice(const std::string& name, DeviceInfo info, const std
   }
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) fail(errno, "cannot create " + dir);
   detail::FolderCheck folder = detail::check_folder(dir);
-  if (!folder.fd) fail(EACCES, "will not serve in the virtual device folder " + dir + ": " + folder.why);
+  if (!folder.fd) refuse(EACCES, "will not serve in the virtual device folder " + dir + ": " + folder.why);
   // An entry that is no live device's is taken over by the rename below (or
   // refuses it, a folder): nothing is passed over here, so nothing is said.
   std::string why;
   if (detail::read_entry(folder.fd.get(), dir, name, why)) {
-    fail(EADDRINUSE, "virtual device " + name + " is already published in " + dir);
+    refuse(EADDRINUSE, "virtual device " + name + " is already published in " + dir);
   }
 
   listen_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));

@@ -246,7 +246,9 @@ TEST_F(HidrawTest, FileThatFailsAgainIsNamedAgain) {
   hidbus::set_log_sink({});
 
   EXPECT_EQ(listed, (std::vector<std::size_t>{0, 1, 0}));
-  EXPECT_EQ(lines.size(), 2u);
+  const std::string line = "hidbus: passed over " + (sysfs_.dev() / "hidraw0").string() + ": cannot read " +
+                           uevent.string() + ": Is a directory";
+  EXPECT_EQ(lines, std::vector<std::string>(2, line));
 }
 
 struct DescriptorCase {

@@ -190,6 +190,15 @@ TEST_P(VirtualInfoFileTest, EntryIsPassedOverOnceAndNeverWaitedOn) {
   const bool usable = c.info == Info::live_at_bound;
   int error = 0;
   const bool opened = !usable && bus_->open("virtual:aaa", &error) != nullptr;
+  // A bus that never searched, opening the device by its path, says it.
+  std::vector<std::string> said_on_open;
+  int fresh_error = 0;
+  bool fresh_opened = false;
+  if (!usable) {
+    hidbus::Bus fresh(folder_.options());
+    hidbus::set_log_sink([&](const std::string& line) { said_on_open.push_back(line); });
+    fresh_opened = fresh.open("virtual:aaa", &fresh_error) != nullptr;
+  }
   hidbus::set_log_sink({});
 
   const std::vector<std::string> each =
@@ -201,6 +210,9 @@ TEST_P(VirtualInfoFileTest, EntryIsPassedOverOnceAndNeverWaitedOn) {
   if (!usable) {
     EXPECT_FALSE(opened);
     EXPECT_EQ(error, ENOENT);
+    EXPECT_FALSE(fresh_opened);
+    EXPECT_EQ(fresh_error, ENOENT);
+    EXPECT_EQ(said_on_open, expected);
     EXPECT_TRUE(fs::exists(fs::symlink_status(info))) << "nothing removed";
   }
   // The serving side reads the entry the same way and waits on it no more;
@@ -236,6 +248,7 @@ TEST_F(VirtualTest, NameOfALiveDeviceCannotBeTaken) {
     FAIL() << "a second device took the name";
   } catch (const std::system_error& e) {
     EXPECT_EQ(e.code().value(), EADDRINUSE);
+    EXPECT_EQ(std::string(e.what()), "virtual device boot is already published in " + dir_);
   }
   EXPECT_EQ(bus_->enumerate().size(), 1u);
 }

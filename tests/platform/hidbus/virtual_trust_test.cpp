@@ -260,6 +260,8 @@ TEST_F(VirtualTrustTest, SymlinkedInfoFileGivesNoDevice) {
   int error = 0;
   EXPECT_FALSE(bus->open("virtual:boot", &error));
   EXPECT_EQ(error, ENOENT);
+  EXPECT_EQ(lines_, std::vector<std::string>{"hidbus: passed over virtual device boot in " + dir.string() +
+                                             ": boot.info is not a regular file"});
 }
 
 // A path names one entry of the folder: one that climbs out of it or into a
@@ -344,9 +346,8 @@ TEST_P(RefusedFolderTest, DeviceWillNotServeThere) {
     FAIL() << "served into " << dir;
   } catch (const std::system_error& e) {
     EXPECT_EQ(e.code().value(), EACCES);
-    EXPECT_NE(std::string(e.what()).find("will not serve in the virtual device folder " + dir + ": " + GetParam().why),
-              std::string::npos)
-        << e.what();
+    // The reason is in words: no errno's text follows it.
+    EXPECT_EQ(std::string(e.what()), "will not serve in the virtual device folder " + dir + ": " + GetParam().why);
   }
   EXPECT_TRUE(fs::is_empty(dir));
 }
@@ -378,7 +379,13 @@ INSTANTIATE_TEST_SUITE_P(Folders, RefusedFolderTest,
                                                      fs::create_directory_symlink(s / "own", s / "link");
                                                      return (s / "link").string();
                                                    },
-                                                   "a symbolic link"}),
+                                                   "a symbolic link"},
+                                         ServeCase{"PlainFile", false,
+                                                   [](const fs::path& s) {
+                                                     testsupport::WriteText(s / "plain", "");
+                                                     return (s / "plain").string();
+                                                   },
+                                                   "not a folder"}),
                          [](const testing::TestParamInfo<ServeCase>& info) { return info.param.name; });
 
 // Without a session's runtime folder, each user gets a folder of their own

@@ -168,7 +168,7 @@ class Bus {
 
   // Lists a device in process until detach() or until its device end closes.
   // info.path is ignored; the bus names the device ("inproc:N"). An empty
-  // device_fd when no socketpair could be made.
+  // device_fd when no socketpair could be made, with errno saying why.
   AttachedDevice attach(DeviceInfo info);
   // Removes an attached device; its open channels then see a removal.
   // False when no such device is attached.
