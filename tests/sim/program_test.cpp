@@ -311,26 +311,24 @@ TEST_P(PlantedBesideTheDumpTest, IsLeftAsItWasAndTheDumpIsWritten) {
   EXPECT_EQ(image.at(0x1000), 0xDE);
   EXPECT_EQ(image.at(0x1001), 0xAD);
   EXPECT_EQ(image.size(), 0x7000u + 14u);
-  switch (GetParam().what) {
-    case Planted::link_to_a_file:
-      EXPECT_EQ(testsupport::ReadText(victim), "precious");
-      [[fallthrough]];
-    case Planted::link_to_nothing:
-      EXPECT_TRUE(std::filesystem::is_symlink(planted));
-      EXPECT_EQ(std::filesystem::read_symlink(planted), victim);
-      break;
-    case Planted::file:
-      EXPECT_EQ(std::filesystem::symlink_status(planted).type(), std::filesystem::file_type::regular);
-      EXPECT_EQ(testsupport::ReadText(planted), "planted");
-      break;
-    case Planted::folder:
-      EXPECT_TRUE(std::filesystem::is_directory(planted));
-      EXPECT_TRUE(std::filesystem::is_empty(planted));
-      break;
+  const Planted what = GetParam().what;
+  if (what == Planted::link_to_a_file) {
+    const std::string left = testsupport::ReadText(victim);
+    EXPECT_TRUE(left == "precious") << "the victim now holds " << left.size() << " bytes";
+  }
+  if (what == Planted::link_to_a_file || what == Planted::link_to_nothing) {
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(planted, error), victim) << error.message();
+  } else if (what == Planted::file) {
+    EXPECT_EQ(std::filesystem::symlink_status(planted).type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(testsupport::ReadText(planted), "planted");
+  } else {
+    EXPECT_TRUE(std::filesystem::is_directory(planted));
+    EXPECT_TRUE(std::filesystem::is_empty(planted));
   }
   // Nothing was made through the link, and no temporary file is left.
-  EXPECT_EQ(Listing(elsewhere.path()), GetParam().what == Planted::link_to_a_file ? std::vector<std::string>{"victim"}
-                                                                                  : std::vector<std::string>{});
+  EXPECT_EQ(Listing(elsewhere.path()),
+            what == Planted::link_to_a_file ? std::vector<std::string>{"victim"} : std::vector<std::string>{});
   EXPECT_EQ(Listing(out), (std::vector<std::string>{"mem.hex", "mem.hex.tmp"}));
 }
 

@@ -190,29 +190,27 @@ TEST_P(MkpackagePlantedTest, IsLeftAsItWasAndThePackageIsMade) {
   ::umask(mask);
   EXPECT_EQ(static_cast<mode_t>(output.permissions()), 0666 & ~mask);
   EXPECT_EQ(unmasked_profile(dir / "logo.jpg"), "$1.0$T$&h04D8$&h003C$" + tools::to_crlf(kHexLf));
-  switch (GetParam().what) {
-    case Planted::link_to_a_file:
-      EXPECT_EQ(testsupport::ReadText(victim), "precious");
-      [[fallthrough]];
-    case Planted::link_to_nothing:
-      EXPECT_TRUE(std::filesystem::is_symlink(planted));
-      EXPECT_EQ(std::filesystem::read_symlink(planted), victim);
-      break;
-    case Planted::file:
-      EXPECT_EQ(std::filesystem::symlink_status(planted).type(), std::filesystem::file_type::regular);
-      EXPECT_EQ(testsupport::ReadText(planted), "planted");
-      break;
-    case Planted::folder:
-      EXPECT_TRUE(std::filesystem::is_directory(planted));
-      EXPECT_TRUE(std::filesystem::is_empty(planted));
-      break;
+  const Planted what = GetParam().what;
+  if (what == Planted::link_to_a_file) {
+    const std::string left = testsupport::ReadText(victim);
+    EXPECT_TRUE(left == "precious") << "the victim now holds " << left.size() << " bytes";
+  }
+  if (what == Planted::link_to_a_file || what == Planted::link_to_nothing) {
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(planted, error), victim) << error.message();
+  } else if (what == Planted::file) {
+    EXPECT_EQ(std::filesystem::symlink_status(planted).type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(testsupport::ReadText(planted), "planted");
+  } else {
+    EXPECT_TRUE(std::filesystem::is_directory(planted));
+    EXPECT_TRUE(std::filesystem::is_empty(planted));
   }
   // Nothing was made through the link, and nothing partial is left.
   std::vector<std::string> made_elsewhere;
   for (const auto& entry : std::filesystem::directory_iterator(elsewhere.path()))
     made_elsewhere.push_back(entry.path().filename().string());
-  EXPECT_EQ(made_elsewhere, GetParam().what == Planted::link_to_a_file ? std::vector<std::string>{"victim"}
-                                                                       : std::vector<std::string>{});
+  EXPECT_EQ(made_elsewhere,
+            what == Planted::link_to_a_file ? std::vector<std::string>{"victim"} : std::vector<std::string>{});
   EXPECT_EQ(files(), (std::vector<std::string>{"firmware.hex", "logo.jpg", "logo.jpg.partial"}));
 }
 
