@@ -3,11 +3,14 @@
 #include "link.h"
 #include "serving.h"
 
+#include "filewrite/filewrite.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -29,42 +32,46 @@ hidbus::DeviceInfo device_info(const Config& config) {
 }
 
 void write_dump(const Device& device, const std::string& path) {
-  // Readers never see half a file: write beside it, then rename.
-  const std::string temp = path + ".tmp";
-  const std::string text = device.intel_hex();
-  const auto fail = [&](int error) {
-    ::unlink(temp.c_str());
-    throw DumpError("cannot write " + path + ": " + std::strerror(error));
-  };
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw DumpError("cannot write " + path + ": " + std::strerror(errno));
-  for (size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      ::close(fd);
-      fail(error);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) fail(errno);
-  if (std::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
+  // Readers never see half a file: written beside it, then renamed.
+  const filewrite::Replaced replaced = filewrite::replace_file(path, device.intel_hex(), filewrite::Sync::none);
+  if (!replaced.ok()) throw DumpError("cannot write " + path + ": " + std::strerror(replaced.error));
 }
 
 namespace {
 
+// The file the probe made, to be removed again by a simulator refused before
+// it is ready, and only while it is still that file.
+struct MadeFile {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool made = false;
+};
+
 // Finds out before the device is published whether the dump can go to PATH,
 // without touching a dump that is there: a simulator refused afterwards (its
-// name taken) must leave another's dump as it was. True when this made the file.
-bool probe_dump(const std::string& path) {
+// name taken) must leave another's dump as it was.
+MadeFile probe_dump(const std::string& path) {
+  MadeFile file;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  const bool made = fd >= 0;
+  file.made = fd >= 0;
   // Without waiting: a FIFO in its place has no reader.
-  if (!made && errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (!file.made && errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw DumpError("cannot write " + path + ": " + std::strerror(errno));
+  struct stat st {};
+  if (file.made && ::fstat(fd, &st) == 0) {
+    file.device = st.st_dev;
+    file.inode = st.st_ino;
+  } else {
+    file.made = false;
+  }
   ::close(fd);
-  return made;
+  return file;
+}
+
+void remove_made(const std::string& path, const MadeFile& file) {
+  struct stat st {};
+  if (file.made && ::lstat(path.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode)
+    ::unlink(path.c_str());
 }
 
 }  // namespace
@@ -73,16 +80,16 @@ void serve_virtual(Device& device, std::mutex& mutex, int stop_fd, const std::st
                    const std::function<void(const std::string&)>& ready) {
   // A dump that cannot be written is refused before any host can find the device.
   const std::string& dump = device.config().dump_file;
-  const bool made = !dump.empty() && probe_dump(dump);
+  const MadeFile made = dump.empty() ? MadeFile{} : probe_dump(dump);
   std::optional<hidbus::VirtualDevice> published;
   try {
     published.emplace(device.config().name, device_info(device.config()), dir);
+    // The memory it starts with, before anything is served.
+    if (!dump.empty()) write_dump(device, dump);
   } catch (...) {
-    if (made) ::unlink(dump.c_str());
+    remove_made(dump, made);
     throw;
   }
-  // The memory it starts with, before anything is served.
-  if (!dump.empty()) write_dump(device, dump);
   if (ready) ready(published->info().path);
   detail::VirtualLink link(*published);
   detail::serve(device, mutex, link, stop_fd);

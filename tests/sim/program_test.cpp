@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
+#include <sys/stat.h>
 #include <thread>
 
 #include "process_run.h"
@@ -25,6 +28,29 @@ std::vector<std::string> Command(std::vector<std::string> args) {
 testsupport::Environment In(const std::string& dir) { return {{"HIDBUS_VIRTUAL_DIR", dir}}; }
 
 constexpr std::chrono::seconds kLimit{10};
+
+// The program's command line with `args`, its files unable to grow past 512
+// bytes, as on a file system that is full: a write fails with EFBIG.
+std::vector<std::string> SizeLimitedCommand(std::vector<std::string> args) {
+  args.insert(args.begin(), {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"", BOOTLOADER_SIM});
+  return args;
+}
+
+// Everything in the folder, as paths relative to it, sorted.
+std::vector<std::string> Listing(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    names.push_back(entry.path().lexically_relative(folder).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The mode any new file of the user gets.
+std::filesystem::perms NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<std::filesystem::perms>(0666 & ~mask);
+}
 
 class BootloaderSimTest : public testing::Test {
  protected:
@@ -139,13 +165,17 @@ TEST_F(BootloaderSimTest, FolderOthersMayWriteIntoIsRefusedWithAMessage) {
 }
 
 // Where the dump cannot be written, the program says so and ends before the
-// device is published, leaving nothing behind.
+// device is published, leaving nothing behind: no dump, no temporary file.
+// The dump is looked at before the name: with the name already served, the
+// dump's failure is the one named.
 struct UnwritableDump {
   const char* name;
-  const char* dump;    // in the test's folder
+  const char* dump;    // in a folder of the test's own
   const char* folder;  // made there first, or nullptr
   const char* file;    // made there first, or nullptr
   const char* reason;
+  bool name_served = false;   // another simulator serves the name
+  bool size_limited = false;  // see SizeLimitedCommand
 };
 
 void PrintTo(const UnwritableDump& c, std::ostream* os) { *os << c.name; }
@@ -154,50 +184,205 @@ class UnwritableDumpTest : public BootloaderSimTest, public testing::WithParamIn
 
 TEST_P(UnwritableDumpTest, IsRefusedBeforeTheDeviceIsPublished) {
   const UnwritableDump& c = GetParam();
-  if (c.folder) std::filesystem::create_directory(folder_.path() / c.folder);
-  if (c.file) testsupport::WriteText(folder_.path() / c.file, "");
-  const std::string dump = (folder_.path() / c.dump).string();
+  const std::filesystem::path out = folder_.path() / "out";
+  std::filesystem::create_directory(out);
+  if (c.folder) std::filesystem::create_directory(out / c.folder);
+  if (c.file) testsupport::WriteText(out / c.file, "");
+  const std::string dump = (out / c.dump).string();
+  std::optional<testsupport::SimProcess> first;
+  if (c.name_served) {
+    first.emplace(BOOTLOADER_SIM, std::vector<std::string>{}, In(dir_), kLimit);
+    ASSERT_EQ(first->ready_line(), "ready virtual:bootloader");
+  }
 
-  const testsupport::Outcome sim = testsupport::Run(Command({"--dump", dump}), In(dir_), kLimit);
+  const std::vector<std::string> args = {"--dump", dump};
+  const testsupport::Outcome sim =
+      testsupport::Run(c.size_limited ? SizeLimitedCommand(args) : Command(args), In(dir_), kLimit);
 
   EXPECT_EQ(sim.exit_code, 1);
   EXPECT_EQ(sim.out, "");
   EXPECT_EQ(sim.err, "bootloader-sim: --dump: cannot write " + dump + ": " + c.reason + "\n");
-  EXPECT_TRUE(bus_->enumerate().empty());
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path()))
-    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  EXPECT_EQ(bus_->enumerate().size(), c.name_served ? 1u : 0u);
+  std::vector<std::string> made;
+  for (const char* name : {c.folder, c.file})
+    if (name) made.push_back(name);
+  EXPECT_EQ(Listing(out), made);
 }
 
-// A second simulator of a name already served is refused, and leaves the
-// first one's dump as it was.
-TEST_F(BootloaderSimTest, RefusedSimulatorLeavesTheDumpOfTheServedOne) {
-  const std::string dump = (folder_.path() / "mem.hex").string();
+// A second simulator of a name already served is refused: it leaves the first
+// one's dump as it was, and no dump of its own.
+struct NameServed {
+  const char* name;
+  bool same_dump;  // the second one is given the first one's dump
+};
+
+void PrintTo(const NameServed& c, std::ostream* os) { *os << c.name; }
+
+class NameServedTest : public BootloaderSimTest, public testing::WithParamInterface<NameServed> {};
+
+TEST_P(NameServedTest, RefusedSimulatorLeavesTheDumpOfTheServedOneAndNoneOfItsOwn) {
+  const std::filesystem::path out = folder_.path() / "out";
+  std::filesystem::create_directory(out);
+  const std::string dump = (out / "mem.hex").string();
   testsupport::SimProcess first(BOOTLOADER_SIM, {"--dump", dump}, In(dir_), kLimit);
   ASSERT_EQ(first.ready_line(), "ready virtual:bootloader");
   testsupport::WriteText(dump, "the served one's dump");
+  const std::string second_dump = GetParam().same_dump ? dump : (out / "second.hex").string();
 
-  const testsupport::Outcome second = testsupport::Run(Command({"--dump", dump}), In(dir_), kLimit);
+  const testsupport::Outcome second = testsupport::Run(Command({"--dump", second_dump}), In(dir_), kLimit);
 
   EXPECT_EQ(second.exit_code, 1);
   EXPECT_EQ(second.out, "");
   EXPECT_EQ(second.err, "bootloader-sim: virtual device bootloader is already published in " + dir_ + "\n");
   const std::string left = testsupport::ReadText(dump);
   EXPECT_TRUE(left == "the served one's dump") << left.substr(0, 80);
+  EXPECT_EQ(Listing(out), std::vector<std::string>{"mem.hex"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Dumps, NameServedTest,
+                         testing::Values(NameServed{"SameDump", true}, NameServed{"DumpOfItsOwn", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Places, UnwritableDumpTest,
     testing::Values(UnwritableDump{"MissingFolder", "missing-folder/mem.hex", nullptr, nullptr,
                                    "No such file or directory"},
                     UnwritableDump{"FolderOfTheSameName", "mem.hex", "mem.hex", nullptr, "Is a directory"},
-                    UnwritableDump{"UnderAFile", "file/mem.hex", nullptr, "file", "Not a directory"}),
+                    UnwritableDump{"UnderAFile", "file/mem.hex", nullptr, "file", "Not a directory"},
+                    UnwritableDump{"MissingFolderWhileTheNameIsServed", "missing-folder/mem.hex", nullptr, nullptr,
+                                   "No such file or directory", true},
+                    // Published already when the first dump fails: the empty
+                    // file that stood for it goes too.
+                    UnwritableDump{"WriteCutShort", "mem.hex", nullptr, nullptr, "File too large", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What another account may have put beside the dump in a folder both can
+// write into, at the name a partial dump once had: never opened, written or
+// removed, and the dump is written as if it were not there.
+enum class Planted { link_to_a_file, link_to_nothing, file, folder };
+
+struct Plant {
+  const char* name;
+  Planted what;
+};
+
+void PrintTo(const Plant& c, std::ostream* os) { *os << c.name; }
+
+class PlantedBesideTheDumpTest : public BootloaderSimTest, public testing::WithParamInterface<Plant> {};
+
+TEST_P(PlantedBesideTheDumpTest, IsLeftAsItWasAndTheDumpIsWritten) {
+  const std::filesystem::path out = folder_.path() / "out";
+  std::filesystem::create_directory(out);
+  const std::string dump = (out / "mem.hex").string();
+  const std::string fill = (folder_.path() / "fill.hex").string();
+  testsupport::WriteText(fill, sim::write_intel_hex({{0x1000, {0xDE, 0xAD}}}));
+  testsupport::ScratchDir elsewhere;
+  const std::filesystem::path victim = elsewhere / "victim";
+  const std::filesystem::path planted = out / "mem.hex.tmp";
+  switch (GetParam().what) {
+    case Planted::link_to_a_file:
+      testsupport::WriteText(victim, "precious");
+      std::filesystem::create_symlink(victim, planted);
+      break;
+    case Planted::link_to_nothing:
+      std::filesystem::create_symlink(victim, planted);
+      break;
+    case Planted::file:
+      testsupport::WriteText(planted, "planted");
+      break;
+    case Planted::folder:
+      std::filesystem::create_directory(planted);
+      break;
+  }
+
+  {
+    // Written before it is ready and again when it ends.
+    testsupport::SimProcess sim(BOOTLOADER_SIM, {"--fill", fill, "--dump", dump}, In(dir_), kLimit);
+    ASSERT_EQ(sim.ready_line(), "ready virtual:bootloader");
+    EXPECT_EQ(sim::read_intel_hex_file(dump).at(0x1000), 0xDE);
+    EXPECT_EQ(sim.Stop(), 0);
+  }
+
+  const auto status = std::filesystem::symlink_status(dump);
+  EXPECT_EQ(status.type(), std::filesystem::file_type::regular);
+  EXPECT_EQ(status.permissions(), NewFileMode());
+  const sim::HexImage image = sim::read_intel_hex_file(dump);
+  EXPECT_EQ(image.at(0x1000), 0xDE);
+  EXPECT_EQ(image.at(0x1001), 0xAD);
+  EXPECT_EQ(image.size(), 0x7000u + 14u);
+  const Planted what = GetParam().what;
+  if (what == Planted::link_to_a_file) {
+    const std::string left = testsupport::ReadText(victim);
+    EXPECT_TRUE(left == "precious") << "the victim now holds " << left.size() << " bytes";
+  }
+  if (what == Planted::link_to_a_file || what == Planted::link_to_nothing) {
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(planted, error), victim) << error.message();
+  } else if (what == Planted::file) {
+    EXPECT_EQ(std::filesystem::symlink_status(planted).type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(testsupport::ReadText(planted), "planted");
+  } else {
+    EXPECT_TRUE(std::filesystem::is_directory(planted));
+    EXPECT_TRUE(std::filesystem::is_empty(planted));
+  }
+  // Nothing was made through the link, and no temporary file is left.
+  EXPECT_EQ(Listing(elsewhere.path()),
+            what == Planted::link_to_a_file ? std::vector<std::string>{"victim"} : std::vector<std::string>{});
+  EXPECT_EQ(Listing(out), (std::vector<std::string>{"mem.hex", "mem.hex.tmp"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Beside, PlantedBesideTheDumpTest,
+                         testing::Values(Plant{"LinkToAFile", Planted::link_to_a_file},
+                                         Plant{"LinkToNothing", Planted::link_to_nothing}, Plant{"File", Planted::file},
+                                         Plant{"Folder", Planted::folder}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A dump whose place is taken while the memory changes is tried again: once
+// the place is free, the dump is there while the device is still served.
+TEST_F(BootloaderSimTest, DumpWhosePlaceIsFreedAgainIsWrittenWhileServing) {
+  const std::filesystem::path out = folder_.path() / "out";
+  std::filesystem::create_directory(out);
+  const std::string dump = (out / "mem.hex").string();
+  testsupport::SimProcess sim(BOOTLOADER_SIM, {"--dump", dump}, In(dir_), kLimit);
+  ASSERT_EQ(sim.ready_line(), "ready virtual:bootloader");
+  std::filesystem::remove(dump);
+  std::filesystem::create_directory(dump);
+  auto channel = bus_->open("virtual:bootloader");
+  ASSERT_TRUE(channel);
+
+  Bytes program(64, 0xA5);
+  program[0] = sim::kProgramDevice;
+  program[1] = 0x00;
+  program[2] = 0x10;
+  program[3] = program[4] = 0;
+  program[5] = 56;
+  ASSERT_EQ(channel->write_report(0, program, 5000), hidbus::Status::ok);
+  // Answered after the turn that follows the change, where the dump was tried
+  // into the folder.
+  EXPECT_EQ(exchange(*channel, {sim::kQueryDevice}).at(0), sim::kQueryDevice);
+  std::filesystem::remove(dump);
+
+  bool written = false;
+  for (auto until = std::chrono::steady_clock::now() + kLimit; !written && std::chrono::steady_clock::now() < until;) {
+    try {
+      written = sim::read_intel_hex_file(dump).at(0x1000 + 55) == 0xA5;
+    } catch (const sim::HexError&) {
+    }
+    if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(written) << "no dump of the changed memory while served";
+  // The failed tries left nothing beside it.
+  EXPECT_EQ(Listing(out), std::vector<std::string>{"mem.hex"});
+  EXPECT_EQ(sim.Stop(), 0);
+}
 
 // The dump is written before the device serves anything; then its place becomes
 // a folder while the device is served: the dump at the end fails, is named
 // and fails the exit.
 TEST_F(BootloaderSimTest, DumpThatFailsAtTheEndIsNamedAndEndsWithCode1) {
-  const std::string dump = (folder_.path() / "mem.hex").string();
+  const std::filesystem::path out = folder_.path() / "out";
+  std::filesystem::create_directory(out);
+  const std::string dump = (out / "mem.hex").string();
   testsupport::Outcome ended;
   std::thread runner([&] {
     ended =
@@ -234,7 +419,8 @@ TEST_F(BootloaderSimTest, DumpThatFailsAtTheEndIsNamedAndEndsWithCode1) {
   EXPECT_EQ(ended.out, "ready virtual:bootloader\n");
   EXPECT_EQ(ended.err, "bootloader-sim: --dump: cannot write " + dump + ": Is a directory\n");
   EXPECT_EQ(ended.exit_code, 1);
-  EXPECT_FALSE(std::filesystem::exists(dump + ".tmp"));
+  // The folder in its place, and nothing beside it.
+  EXPECT_EQ(Listing(out), std::vector<std::string>{"mem.hex"});
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sys/stat.h>
+
 #include "process_run.h"
 #include "scratch_dir.h"
 
@@ -29,10 +32,24 @@ class MkpackageTest : public testing::Test {
  protected:
   void SetUp() override { WriteText(dir / "firmware.hex", kHexLf); }
 
+  // With `size_limited`, files it writes cannot grow past 512 bytes, as on a
+  // file system that is full: a write fails with EFBIG.
   Outcome make(const std::string& version, const std::string& title, const std::string& vendor,
-               const std::string& product, const std::string& output = "logo.jpg") {
-    return testsupport::Run({MKPACKAGE_PATH, LOGO_PICTURE_PATH, version, title, vendor, product,
-                             (dir / "firmware.hex").string(), (dir / output).string()});
+               const std::string& product, const std::string& output = "logo.jpg", bool size_limited = false) {
+    std::vector<std::string> argv = {
+        MKPACKAGE_PATH,         LOGO_PICTURE_PATH, version, title, vendor, product, (dir / "firmware.hex").string(),
+        (dir / output).string()};
+    if (size_limited) argv.insert(argv.begin(), {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""});
+    return testsupport::Run(argv);
+  }
+
+  // The names in the folder, sorted.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   ScratchDir dir;
@@ -70,8 +87,10 @@ TEST_F(MkpackageTest, ShowPrintsTheFieldsUnmasked) {
 struct Refusal {
   const char* name;
   std::vector<std::string> fields;  // version, title, vendor, product
-  const char* message;
+  const char* message;              // "{dir}" stands for the scratch folder
   const char* output = "logo.jpg";  // in the scratch folder, unless absolute
+  bool folder_at_output = false;    // a folder stands where the output goes
+  bool size_limited = false;        // see make()
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.name; }
@@ -79,12 +98,24 @@ void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.name; }
 class MkpackageRefusalTest : public MkpackageTest, public testing::WithParamInterface<Refusal> {};
 
 TEST_P(MkpackageRefusalTest, FailsWithAMessageAndWritesNothing) {
-  const auto& f = GetParam().fields;
-  const Outcome made = make(f[0], f[1], f[2], f[3], GetParam().output);
+  const Refusal& c = GetParam();
+  if (c.folder_at_output) std::filesystem::create_directory(dir / c.output);
+  const auto& f = c.fields;
+  const Outcome made = make(f[0], f[1], f[2], f[3], c.output, c.size_limited);
 
   EXPECT_EQ(made.exit_code, 1);
-  EXPECT_NE(made.err.find(GetParam().message), std::string::npos) << made.err;
-  EXPECT_FALSE(std::filesystem::exists(dir / GetParam().output));
+  std::string message = c.message;
+  if (const auto at = message.find("{dir}"); at != std::string::npos) message.replace(at, 5, dir.path().string());
+  EXPECT_NE(made.err.find(message), std::string::npos) << made.err;
+  // Nothing left beside what was there, not even a partial package.
+  if (c.folder_at_output) {
+    EXPECT_TRUE(std::filesystem::is_directory(dir / c.output));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / c.output));
+    EXPECT_EQ(files(), (std::vector<std::string>{"firmware.hex", c.output}));
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(dir / c.output));
+    EXPECT_EQ(files(), std::vector<std::string>{"firmware.hex"});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,8 +130,95 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"OutputInAMissingFolder",
                             {"1.0", "T", "1240", "60"},
                             "mkpackage: cannot create /no/such/folder/logo.jpg: No such file or directory\n",
-                            "/no/such/folder/logo.jpg"}),
+                            "/no/such/folder/logo.jpg"},
+                    // The package is written whole, then cannot take the output's place.
+                    Refusal{"FolderAtTheOutput",
+                            {"1.0", "T", "1240", "60"},
+                            "mkpackage: cannot write {dir}/logo.jpg: Is a directory\n",
+                            "logo.jpg",
+                            true},
+                    Refusal{"WriteCutShort",
+                            {"1.0", "T", "1240", "60"},
+                            "mkpackage: cannot write {dir}/logo.jpg: File too large\n",
+                            "logo.jpg",
+                            false,
+                            true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What another account may have put beside the output in a folder both can
+// write into, at the name a partial package once had: never opened, written
+// or removed, and the package is made as if it were not there.
+enum class Planted { link_to_a_file, link_to_nothing, file, folder };
+
+struct Plant {
+  const char* name;
+  Planted what;
+};
+
+void PrintTo(const Plant& c, std::ostream* os) { *os << c.name; }
+
+class MkpackagePlantedTest : public MkpackageTest, public testing::WithParamInterface<Plant> {};
+
+TEST_P(MkpackagePlantedTest, IsLeftAsItWasAndThePackageIsMade) {
+  ScratchDir elsewhere;
+  const std::filesystem::path victim = elsewhere / "victim";
+  const std::filesystem::path planted = dir / "logo.jpg.partial";
+  switch (GetParam().what) {
+    case Planted::link_to_a_file:
+      WriteText(victim, "precious");
+      std::filesystem::create_symlink(victim, planted);
+      break;
+    case Planted::link_to_nothing:
+      std::filesystem::create_symlink(victim, planted);
+      break;
+    case Planted::file:
+      WriteText(planted, "planted");
+      break;
+    case Planted::folder:
+      std::filesystem::create_directory(planted);
+      break;
+  }
+
+  const Outcome made = make("1.0", "T", "&h04D8", "&h003C");
+
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_EQ(made.err, "");
+  const auto output = std::filesystem::symlink_status(dir / "logo.jpg");
+  EXPECT_EQ(output.type(), std::filesystem::file_type::regular);
+  // The mode any new file of the user gets.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(output.permissions()), 0666 & ~mask);
+  EXPECT_EQ(unmasked_profile(dir / "logo.jpg"), "$1.0$T$&h04D8$&h003C$" + tools::to_crlf(kHexLf));
+  const Planted what = GetParam().what;
+  if (what == Planted::link_to_a_file) {
+    const std::string left = testsupport::ReadText(victim);
+    EXPECT_TRUE(left == "precious") << "the victim now holds " << left.size() << " bytes";
+  }
+  if (what == Planted::link_to_a_file || what == Planted::link_to_nothing) {
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(planted, error), victim) << error.message();
+  } else if (what == Planted::file) {
+    EXPECT_EQ(std::filesystem::symlink_status(planted).type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(testsupport::ReadText(planted), "planted");
+  } else {
+    EXPECT_TRUE(std::filesystem::is_directory(planted));
+    EXPECT_TRUE(std::filesystem::is_empty(planted));
+  }
+  // Nothing was made through the link, and nothing partial is left.
+  std::vector<std::string> made_elsewhere;
+  for (const auto& entry : std::filesystem::directory_iterator(elsewhere.path()))
+    made_elsewhere.push_back(entry.path().filename().string());
+  EXPECT_EQ(made_elsewhere,
+            what == Planted::link_to_a_file ? std::vector<std::string>{"victim"} : std::vector<std::string>{});
+  EXPECT_EQ(files(), (std::vector<std::string>{"firmware.hex", "logo.jpg", "logo.jpg.partial"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Beside, MkpackagePlantedTest,
+                         testing::Values(Plant{"LinkToAFile", Planted::link_to_a_file},
+                                         Plant{"LinkToNothing", Planted::link_to_nothing}, Plant{"File", Planted::file},
+                                         Plant{"Folder", Planted::folder}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Firmware the updater would stop on, as the vendor's file holds it: the line
 // is counted in that file, whatever its line ends.
@@ -121,10 +239,7 @@ TEST_P(MkpackageFirmwareTest, IsRefusedWithItsLineAndWritesNothing) {
   EXPECT_EQ(made.exit_code, 1);
   EXPECT_NE(made.err.find(GetParam().message), std::string::npos) << made.err;
   // Nothing beside the firmware, not even a partial package.
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    files.push_back(entry.path().filename().string());
-  EXPECT_EQ(files, std::vector<std::string>{"firmware.hex"});
+  EXPECT_EQ(files(), std::vector<std::string>{"firmware.hex"});
 }
 
 INSTANTIATE_TEST_SUITE_P(

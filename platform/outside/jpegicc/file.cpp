@@ -1,12 +1,9 @@
 #include "jpegicc/jpegicc.h"
 
 #include "fileread/fileread.h"
+#include "filewrite/filewrite.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace jpegicc {
 
@@ -22,31 +19,11 @@ void write_file(const std::filesystem::path& path, std::span<const std::uint8_t>
   // failed write, a crash or a power cut leaves the old file or the new one,
   // never a half or empty one.
   const std::string target = path.string();
-  const std::string partial = target + ".partial";
-  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw Error("cannot create " + target + ": " + std::strerror(errno));
-  const auto fail = [&](int error, bool still_open) {
-    if (still_open) ::close(fd);
-    ::unlink(partial.c_str());
-    throw Error("cannot write " + target + ": " + std::strerror(error));
-  };
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail(n < 0 ? errno : EIO, true);
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) fail(errno, true);
-  if (::close(fd) != 0) fail(errno, false);
-  if (std::rename(partial.c_str(), target.c_str()) != 0) fail(errno, false);
-  // The rename itself lasts once the folder is on the disk; the new file is
-  // whole either way, so this is best effort.
-  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
-  const int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  const filewrite::Replaced replaced =
+      filewrite::replace_file(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                              filewrite::Sync::data_and_folder);
+  if (replaced.ok()) return;
+  throw Error((replaced.created ? "cannot write " : "cannot create ") + target + ": " + std::strerror(replaced.error));
 }
 
 }  // namespace jpegicc

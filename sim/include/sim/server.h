@@ -33,8 +33,9 @@ class DumpError : public std::runtime_error {
 // readable or the device leaves the bus (remove-after). ready is called once
 // with the device's path when it is published. Throws what VirtualDevice
 // throws, and DumpError when the dump cannot be written before the device is
-// published or when serving ends. The caller's mutex guards the device
-// against other readers.
+// published or when serving ends; thrown before ready, it leaves no dump
+// file that it made itself. The caller's mutex guards the device against
+// other readers.
 void serve_virtual(Device& device, std::mutex& mutex, int stop_fd, const std::string& dir,
                    const std::function<void(const std::string&)>& ready);
 
