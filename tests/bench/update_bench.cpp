@@ -110,7 +110,7 @@ Update UpdateOnce(uint32_t size, const std::string& frame_ms) {
   testsupport::ScratchDir dir;
   e2e::BundleCopy bundle("updater");
   tools::PackageFields fields{"bench", "1.0", "Benchmark", "&h04D8", "&h003C", Firmware(size)};
-  jpegicc::write_file(bundle.resources() / "logo.jpg",
+  jpegicc::write_file(bundle.package_file(),
                       tools::make_package(jpegicc::read_file(UPDATER_LOGO_PICTURE_PATH), fields));
   const testsupport::Environment env{{"HIDBUS_VIRTUAL_DIR", (dir / "hidbus").string()}};
   char region[64];
