@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 #include <elf.h>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,8 +156,8 @@ std::vector<std::filesystem::path> load_plugins(const std::filesystem::path& fol
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
       // dlerror starts with the path it was given, which the line names already.
-      const char* error = dlerror();
-      std::string why = error ? error : "";
+      const char* said = dlerror();
+      std::string why = said ? said : "";
       const std::string named = file.string() + ": ";
       if (why.rfind(named, 0) == 0) why.erase(0, named.size());
       Log("Plug-in cannot be loaded: " + file.string() + (why.empty() ? std::string() : ": " + why));

@@ -168,7 +168,7 @@ TEST_P(DamagedPluginTest, IsNamedAndPassedOver) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "")
-      << "the load of the folder did not end within 20 s";
+      << "the load of the folder must end by itself within 20 s";
 
   const testsupport::DebugLogCapture log;
   const std::vector<fs::path> ran = pluginhost::load_plugins(dir.path());
