@@ -100,20 +100,22 @@ struct HidPluginCase {
   friend void PrintTo(const HidPluginCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   std::function<void(const std::filesystem::path& plugin)> change;
-  bool damaged;  // the debug log names the file as damaged
+  std::string line;  // the debug log's "Plug-in file" line, PATH for the file's path; empty: none
 };
 
 class HidPluginStartUpTest : public testing::TestWithParam<HidPluginCase> {};
 
 // Without a working HID plug-in the updater names what it lacks and quits,
-// whether the file is gone or cut short (once a Bus error, exit 135).
+// whether the file is gone, cut short (once a Bus error, exit 135) or no file
+// at all (a FIFO nobody writes, a folder: named, and never waited on).
 TEST_P(HidPluginStartUpTest, NamesTheMembersNotFoundAndQuits) {
   BundleCopy bundle("updater");
   const std::filesystem::path plugin = bundle.program().parent_path().parent_path() / "Frameworks/QVXMacHID.so";
   GetParam().change(plugin);
 
-  const testsupport::Outcome o = bundle.RunHeadless("");
+  const testsupport::Outcome o = bundle.RunHeadless("", {}, std::chrono::seconds(20));
 
+  EXPECT_FALSE(o.timed_out);
   EXPECT_EQ(o.exit_code, 0) << o.err;
   const std::vector<std::string> boxes = LinesStartingWith(o.out, "msgbox ");
   ASSERT_EQ(boxes.size(), 1u) << o.out;
@@ -121,17 +123,31 @@ TEST_P(HidPluginStartUpTest, NamesTheMembersNotFoundAndQuits) {
       boxes[0].rfind("msgbox \"These plug-in members could not be found:\\nMacHIDQVX.__init (class not found)", 0), 0u)
       << boxes[0];
   EXPECT_TRUE(LinesStartingWith(o.out, "window DeviceDialog").empty());
-  EXPECT_EQ(LinesStartingWith(o.err, "Plug-in file is damaged: "),
-            GetParam().damaged ? std::vector<std::string>{"Plug-in file is damaged: " + plugin.string()}
-                               : std::vector<std::string>{});
+  std::string line = GetParam().line;
+  if (!line.empty()) line.replace(line.find("PATH"), 4, plugin.string());
+  EXPECT_EQ(LinesStartingWith(o.err, "Plug-in file "),
+            line.empty() ? std::vector<std::string>{} : std::vector<std::string>{line});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Plugins, HidPluginStartUpTest,
-    testing::Values(
-        HidPluginCase{"Missing", [](const auto& plugin) { std::filesystem::remove(plugin); }, false},
-        HidPluginCase{"CutAt4KiB", [](const auto& plugin) { std::filesystem::resize_file(plugin, 4096); }, true},
-        HidPluginCase{"CutAt1KiB", [](const auto& plugin) { std::filesystem::resize_file(plugin, 1024); }, true}),
+    testing::Values(HidPluginCase{"Missing", [](const auto& plugin) { std::filesystem::remove(plugin); }, ""},
+                    HidPluginCase{"CutAt4KiB", [](const auto& plugin) { std::filesystem::resize_file(plugin, 4096); },
+                                  "Plug-in file is damaged: PATH"},
+                    HidPluginCase{"CutAt1KiB", [](const auto& plugin) { std::filesystem::resize_file(plugin, 1024); },
+                                  "Plug-in file is damaged: PATH"},
+                    HidPluginCase{"Fifo",
+                                  [](const auto& plugin) {
+                                    std::filesystem::remove(plugin);
+                                    ASSERT_EQ(::mkfifo(plugin.c_str(), 0600), 0);
+                                  },
+                                  "Plug-in file cannot be opened: PATH: not a regular file"},
+                    HidPluginCase{"Folder",
+                                  [](const auto& plugin) {
+                                    std::filesystem::remove(plugin);
+                                    std::filesystem::create_directory(plugin);
+                                  },
+                                  "Plug-in file cannot be opened: PATH: Is a directory"}),
     [](const testing::TestParamInfo<HidPluginCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 #include <elf.h>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "fileread/fileread.h"
 #include "framework/folderitem.h"
 #include "framework/system.h"
 #include "pluginhost/call_frame.h"
@@ -85,16 +85,13 @@ Export FindExport(std::string_view image, std::string_view name) {
 
 // Looked up before loading: a library in the folder that is no plug-in (the
 // framework's Qt module, say) is not mapped, nor are the libraries it needs;
-// nor is a file cut short.
-Export ExportsPluginMain(const std::filesystem::path& file) {
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Export::unknown;
+// nor is a file cut short. FD is a regular file's.
+Export ExportsPluginMain(int fd) {
   struct stat st;
   void* map = MAP_FAILED;
   if (fstat(fd, &st) == 0 && st.st_size >= SELFMAG) {
     map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
   }
-  close(fd);
   if (map == MAP_FAILED) return Export::unknown;
   const std::string_view image(static_cast<const char*>(map), static_cast<size_t>(st.st_size));
   Export found = Export::unknown;
@@ -125,7 +122,8 @@ std::vector<std::filesystem::path> load_plugins(const std::filesystem::path& fol
   std::vector<std::filesystem::path> files;
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (it->path().extension() == ".so" && it->is_regular_file(error)) files.push_back(it->path());
+    // Whatever its kind: an entry that is no regular file is named below.
+    if (it->path().extension() == ".so") files.push_back(it->path());
   }
   if (error) {
     Log("Plug-in folder cannot be read: " + folder.string());
@@ -135,7 +133,16 @@ std::vector<std::filesystem::path> load_plugins(const std::filesystem::path& fol
 
   std::vector<std::filesystem::path> ran;
   for (const auto& file : files) {
-    const Export main_export = ExportsPluginMain(file);
+    // Never waits in the open, should the name stand for a FIFO by now.
+    int open_error = 0;
+    bool not_regular = false;
+    const int fd = fileread::open_regular(file.string(), &open_error, &not_regular);
+    if (fd < 0) {
+      Log("Plug-in file cannot be opened: " + file.string() + ": " + fileread::reason_text(open_error, not_regular));
+      continue;
+    }
+    const Export main_export = ExportsPluginMain(fd);
+    close(fd);
     if (main_export == Export::damaged) {
       Log("Plug-in file is damaged: " + file.string());
       continue;
@@ -148,8 +155,12 @@ std::vector<std::filesystem::path> load_plugins(const std::filesystem::path& fol
     // through the resolver.
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-      const char* why = dlerror();
-      Log("Plug-in cannot be loaded: " + file.string() + (why ? std::string(": ") + why : std::string()));
+      // dlerror starts with the path it was given, which the line names already.
+      const char* said = dlerror();
+      std::string why = said ? said : "";
+      const std::string named = file.string() + ": ";
+      if (why.rfind(named, 0) == 0) why.erase(0, named.size());
+      Log("Plug-in cannot be loaded: " + file.string() + (why.empty() ? std::string() : ": " + why));
       continue;
     }
     auto main = reinterpret_cast<REALPluginMainProc>(dlsym(handle, "REALPluginMain"));

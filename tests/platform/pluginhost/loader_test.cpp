@@ -1,4 +1,6 @@
 #include <elf.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
@@ -116,25 +118,57 @@ void WriteElf32(const fs::path& file, uint32_t segment_length) {
   testsupport::WriteText(file, bytes);
 }
 
-enum class Loaded { yes, damaged, refused_by_dlopen };
+// The ELF header's count of section headers set to 0 (the count then stands in
+// the first section header) and their offset to the end of the file.
+void SectionHeadersPastTheEndWithoutACount(const fs::path& file) {
+  std::string bytes = ReadBytes(file);
+  auto header = Get<Elf64_Ehdr>(bytes, 0);
+  header.e_shnum = 0;
+  header.e_shoff = bytes.size();
+  Put(bytes, 0, header);
+  testsupport::WriteText(file, bytes);
+}
+
+// The plug-in file replaced by an entry of another kind.
+std::function<void(const fs::path&)> ReplacedBy(std::function<void(const fs::path&)> make) {
+  return [make](const fs::path& file) {
+    fs::remove(file);
+    make(file);
+  };
+}
+
+void MakeNode(const fs::path& file, mode_t kind) { ASSERT_EQ(::mknod(file.c_str(), kind | 0600, 0), 0) << file; }
 
 struct DamageCase {
   friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   std::function<void(const fs::path& copy)> change;  // applied to an intact copy of the bare plug-in
-  Loaded expected;
+  // The one line the debug log gives about the file, PATH standing for its
+  // path; empty: none, the plug-in loads.
+  std::string line;
 };
 
 class DamagedPluginTest : public ::testing::TestWithParam<DamageCase> {};
 
 // dlopen maps a file's segments as its headers say: one cut short would end
-// the process with SIGBUS when touched. Such a file is named and passed over.
+// the process with SIGBUS when touched. Such a file is named and passed over;
+// so is an entry that is no regular file, and the load never waits on one (a
+// FIFO nobody writes): a child that an alarm ends loads the folder first.
 TEST_P(DamagedPluginTest, IsNamedAndPassedOver) {
   const testsupport::ScratchDir dir;
   const fs::path copy = dir / "QVXTestBare.so";
   fs::copy_file(TEST_BARE_PLUGIN, copy);
   GetParam().change(copy);
   if (HasFatalFailure()) return;
+
+  ASSERT_EXIT(
+      {
+        alarm(20);
+        pluginhost::load_plugins(dir.path());
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "")
+      << "the load of the folder must end by itself within 20 s";
 
   const testsupport::DebugLogCapture log;
   const std::vector<fs::path> ran = pluginhost::load_plugins(dir.path());
@@ -143,41 +177,61 @@ TEST_P(DamagedPluginTest, IsNamedAndPassedOver) {
   for (const auto& line : log.lines()) {
     if (line.find(copy.string()) != std::string::npos) lines.push_back(line);
   }
-  switch (GetParam().expected) {
-    case Loaded::yes:
-      EXPECT_EQ(ran, std::vector<fs::path>{copy});
-      EXPECT_EQ(lines, std::vector<std::string>{});
-      break;
-    case Loaded::damaged:
-      EXPECT_TRUE(ran.empty());
-      EXPECT_EQ(lines, std::vector<std::string>{"Plug-in file is damaged: " + copy.string()});
-      break;
-    case Loaded::refused_by_dlopen:
-      EXPECT_TRUE(ran.empty());
-      ASSERT_EQ(lines.size(), 1u);
-      EXPECT_EQ(lines[0].rfind("Plug-in cannot be loaded: " + copy.string(), 0), 0u) << lines[0];
-      break;
+  std::string expected = GetParam().line;
+  if (expected.empty()) {
+    EXPECT_EQ(ran, std::vector<fs::path>{copy});
+    EXPECT_EQ(lines, std::vector<std::string>{});
+  } else {
+    expected.replace(expected.find("PATH"), 4, copy.string());
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(lines, std::vector<std::string>{expected});
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedPluginTest,
     ::testing::Values(
-        DamageCase{"Intact", [](const fs::path&) {}, Loaded::yes},
-        DamageCase{"CutInsideItsIdent", [](const fs::path& f) { CutTo(f, 10); }, Loaded::damaged},
-        DamageCase{"ElfHeaderAlone", [](const fs::path& f) { CutTo(f, 64); }, Loaded::damaged},
-        DamageCase{"CutAt1KiB", [](const fs::path& f) { CutTo(f, 1024); }, Loaded::damaged},
-        DamageCase{"CutAt4KiB", [](const fs::path& f) { CutTo(f, 4096); }, Loaded::damaged},
-        DamageCase{"CutInHalf", [](const fs::path& f) { CutTo(f, fs::file_size(f) / 2); }, Loaded::damaged},
+        DamageCase{"Intact", [](const fs::path&) {}, ""},
+        DamageCase{"CutInsideItsIdent", [](const fs::path& f) { CutTo(f, 10); }, "Plug-in file is damaged: PATH"},
+        DamageCase{"ElfHeaderAlone", [](const fs::path& f) { CutTo(f, 64); }, "Plug-in file is damaged: PATH"},
+        DamageCase{"CutAt1KiB", [](const fs::path& f) { CutTo(f, 1024); }, "Plug-in file is damaged: PATH"},
+        DamageCase{"CutAt4KiB", [](const fs::path& f) { CutTo(f, 4096); }, "Plug-in file is damaged: PATH"},
+        DamageCase{"CutInHalf", [](const fs::path& f) { CutTo(f, fs::file_size(f) / 2); },
+                   "Plug-in file is damaged: PATH"},
         // The segments whole, the section headers not.
         DamageCase{"LastByteOfTheSectionHeadersCut", [](const fs::path& f) { CutTo(f, fs::file_size(f) - 1); },
-                   Loaded::damaged},
-        DamageCase{"SegmentEndWrapsPast64Bits", WrapLastSegment, Loaded::damaged},
-        DamageCase{"Elf32SegmentPastItsEnd", [](const fs::path& f) { WriteElf32(f, 4096); }, Loaded::damaged},
+                   "Plug-in file is damaged: PATH"},
+        DamageCase{"SectionHeadersPastTheEndWithoutACount", SectionHeadersPastTheEndWithoutACount,
+                   "Plug-in file is damaged: PATH"},
+        DamageCase{"SegmentEndWrapsPast64Bits", WrapLastSegment, "Plug-in file is damaged: PATH"},
+        DamageCase{"Elf32SegmentPastItsEnd", [](const fs::path& f) { WriteElf32(f, 4096); },
+                   "Plug-in file is damaged: PATH"},
         // Whole, but of the other class: dlopen's own refusal stands.
-        DamageCase{"Elf32Whole", [](const fs::path& f) { WriteElf32(f, 84); }, Loaded::refused_by_dlopen},
+        DamageCase{"Elf32Whole", [](const fs::path& f) { WriteElf32(f, 84); },
+                   "Plug-in cannot be loaded: PATH: wrong ELF class: ELFCLASS32"},
         DamageCase{"NoElfFile", [](const fs::path& f) { testsupport::WriteText(f, "not a library at all\n"); },
-                   Loaded::refused_by_dlopen}),
+                   "Plug-in cannot be loaded: PATH: file too short"},
+        DamageCase{"Folder", ReplacedBy([](const fs::path& f) { fs::create_directory(f); }),
+                   "Plug-in file cannot be opened: PATH: Is a directory"},
+        DamageCase{"Fifo", ReplacedBy([](const fs::path& f) { MakeNode(f, S_IFIFO); }),
+                   "Plug-in file cannot be opened: PATH: not a regular file"},
+        DamageCase{"Socket", ReplacedBy([](const fs::path& f) { MakeNode(f, S_IFSOCK); }),
+                   "Plug-in file cannot be opened: PATH: not a regular file"},
+        DamageCase{"LinkToDevZero", ReplacedBy([](const fs::path& f) { fs::create_symlink("/dev/zero", f); }),
+                   "Plug-in file cannot be opened: PATH: not a regular file"},
+        DamageCase{"LinkToAFolder", ReplacedBy([](const fs::path& f) { fs::create_directory_symlink("/", f); }),
+                   "Plug-in file cannot be opened: PATH: Is a directory"},
+        DamageCase{"DanglingLink", ReplacedBy([](const fs::path& f) { fs::create_symlink("missing.lib", f); }),
+                   "Plug-in file cannot be opened: PATH: No such file or directory"},
+        DamageCase{"LinkToItself", ReplacedBy([](const fs::path& f) { fs::create_symlink(f.filename(), f); }),
+                   "Plug-in file cannot be opened: PATH: Too many levels of symbolic links"},
+        // A name that is no plug-in's beside it: the link is what is listed.
+        DamageCase{"LinkToAnIntactFile",
+                   [](const fs::path& f) {
+                     fs::rename(f, f.parent_path() / "bare.lib");
+                     fs::create_symlink("bare.lib", f);
+                   },
+                   ""}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 struct FolderCase {

@@ -7,7 +7,10 @@
 // start-up and before binding. A file that cannot be loaded, or that lacks
 // the export, is named on the debug log and skipped; so is a file whose
 // headers or segments lie past its end, before it is mapped. A file already loaded is
-// not called again. Plug-ins stay loaded for the rest of the process.
+// not called again. Plug-ins stay loaded for the rest of the process. An
+// entry that is no regular file (a folder, a FIFO, a link to a device or to
+// nothing) is named with the reason and skipped, unopened: the load never
+// waits on it. A link to a plug-in file loads that file.
 
 #include <filesystem>
 #include <vector>
