@@ -1,27 +1,92 @@
 #include "fileread/fileread.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fileread {
 
-std::string FileRead::reason() const { return reason_text(error, not_regular); }
+std::string ReadStatus::reason() const { return reason_text(error, not_regular); }
 
-std::string FileRead::failure(const std::string& path, std::string_view use) const {
+std::string ReadStatus::failure(const std::string& path, std::string_view use) const {
   if (ok()) return std::string();
   if (past_limit()) return path + " is larger than " + std::to_string(limit) + " bytes, the most " + std::string(use);
   return "cannot read " + path + ": " + reason();
 }
 
-FileRead read_fd(int fd, std::size_t limit) {
-  FileRead result;
+namespace {
+
+// The bytes of a read until its end, in blocks mapped apart from the heap. One
+// buffer grown as the bytes come would hold its old room and one twice as
+// large at once, near twice the bytes; the blocks are joined at the end into
+// the caller's buffer, each given back once copied, so the bytes are held once
+// and one block besides.
+class Blocks {
+ public:
+  Blocks() = default;
+  Blocks(const Blocks&) = delete;
+  Blocks& operator=(const Blocks&) = delete;
+  ~Blocks() {
+    for (char* block : blocks_) release(block);
+  }
+
+  // Reads FD to its end: 0, or the errno of the read that failed, EFBIG once
+  // more than `limit` bytes came (those past it are not kept).
+  int read(int fd, std::size_t limit) {
+    for (;;) {
+      const std::size_t at = size_ % kBlockBytes;
+      if (at == 0 && size_ / kBlockBytes == blocks_.size()) {
+        void* block = ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) return errno;
+        blocks_.push_back(static_cast<char*>(block));
+      }
+      // One byte past the limit is asked for, to tell a file that ends there.
+      const std::size_t room = kBlockBytes - at;
+      const std::size_t left = limit - size_;
+      const ssize_t n = ::read(fd, blocks_.back() + at, left < room ? left + 1 : room);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      if (n == 0) return 0;
+      if (static_cast<std::size_t>(n) > left) return EFBIG;
+      size_ += static_cast<std::size_t>(n);
+    }
+  }
+
+  template <class Buffer>
+  void move_to(Buffer& out) {
+    using Byte = typename Buffer::value_type;
+    out.reserve(out.size() + size_);
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+      const auto* from = reinterpret_cast<const Byte*>(blocks_[i]);
+      out.insert(out.end(), from, from + std::min(kBlockBytes, size_ - i * kBlockBytes));
+      release(blocks_[i]);
+      blocks_[i] = nullptr;
+    }
+    blocks_.clear();
+    size_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kBlockBytes = std::size_t{16} << 20;
+  static void release(char* block) {
+    if (block != nullptr) ::munmap(block, kBlockBytes);
+  }
+  std::vector<char*> blocks_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace
+
+template <class Buffer>
+BasicFileRead<Buffer> read_fd(int fd, std::size_t limit) {
+  BasicFileRead<Buffer> result;
   result.opened = true;
   result.limit = limit;
-  // A regular file tells its size: one larger than the limit is refused
-  // unread, and one within it is read into a buffer of its size.
+  // A regular file tells its size: one larger than the limit is refused unread.
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
@@ -30,23 +95,11 @@ FileRead read_fd(int fd, std::size_t limit) {
       result.error = EFBIG;
       return result;
     }
-    result.bytes.reserve(left);
   }
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      result.error = errno;
-      return result;
-    }
-    if (n == 0) return result;
-    if (static_cast<std::size_t>(n) > limit - result.bytes.size()) {
-      result.error = EFBIG;
-      return result;
-    }
-    result.bytes.append(buffer, static_cast<std::size_t>(n));
-  }
+  Blocks blocks;
+  result.error = blocks.read(fd, limit);
+  blocks.move_to(result.bytes);
+  return result;
 }
 
 namespace {
@@ -101,20 +154,26 @@ int open_regular(const std::string& path, int* error, bool* not_regular) {
   return fd;
 }
 
-FileRead read_file(const std::string& path, std::size_t limit, Only only) {
+template <class Buffer>
+BasicFileRead<Buffer> read_file(const std::string& path, std::size_t limit, Only only) {
   int error = 0;
   bool not_regular = false;
   const int fd = only == Only::regular ? open_regular(path, &error, &not_regular) : open_retrying(path, 0);
   if (fd < 0) {
-    FileRead result;
+    BasicFileRead<Buffer> result;
     result.error = only == Only::regular ? error : errno;
     result.not_regular = not_regular;
     result.limit = limit;
     return result;
   }
-  FileRead result = read_fd(fd, limit);
+  BasicFileRead<Buffer> result = read_fd<Buffer>(fd, limit);
   ::close(fd);
   return result;
 }
+
+template FileRead read_file<std::string>(const std::string&, std::size_t, Only);
+template ByteRead read_file<std::vector<std::uint8_t>>(const std::string&, std::size_t, Only);
+template FileRead read_fd<std::string>(int, std::size_t);
+template ByteRead read_fd<std::vector<std::uint8_t>>(int, std::size_t);
 
 }  // namespace fileread
