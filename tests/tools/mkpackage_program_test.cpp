@@ -198,8 +198,10 @@ TEST_F(MkpackageTest, PictureThatIsNoJpegIsRefused) {
 // once: the program peaks at 256 MiB of picture and less than 64 MiB besides.
 struct LargePicture {
   const char* name;
-  bool show;            // --show, else a package is made of it
-  const char* picture;  // "zeros" (256 MiB), "package" (padded with zeros to 256 MiB), or a path
+  bool show;  // --show, else a package is made of it
+  // "zeros" (256 MiB), "package" (padded with zeros to 256 MiB), "pipe" (the
+  // 256 MiB of zeros through a pipe), or a path
+  const char* picture;
   int exit_code;
   const char* says;  // on standard error, or on standard output when the exit code is 0
 };
@@ -212,7 +214,7 @@ TEST_P(MkpackagePeakTest, HoldsThePictureOnce) {
   constexpr long kPictureKib = 256 << 10;
   constexpr long kBesidesKib = 64 << 10;
   std::string picture = GetParam().picture;
-  if (picture == "zeros" || picture == "package") {
+  if (picture != "/dev/zero") {
     const std::filesystem::path path = dir / "large.jpg";
     if (picture == "package") {
       ASSERT_EQ(make("1.0", "T", "1240", "60", "large.jpg").exit_code, 0);
@@ -222,7 +224,11 @@ TEST_P(MkpackagePeakTest, HoldsThePictureOnce) {
     std::filesystem::resize_file(path, std::uintmax_t{kPictureKib} << 10);
     picture = path.string();
   }
-  const Outcome run = GetParam().show ? testsupport::Run({MKPACKAGE_PATH, "--show", picture})
+  std::vector<std::string> show = {MKPACKAGE_PATH, "--show", picture};
+  // bash gives way to mkpackage, the child measured; cat writes the pipe.
+  if (GetParam().picture == std::string("pipe"))
+    show = {"/bin/bash", "-c", "exec \"$0\" --show <(cat \"$1\")", MKPACKAGE_PATH, picture};
+  const Outcome run = GetParam().show ? testsupport::Run(show)
                                       : testsupport::Run({MKPACKAGE_PATH, picture, "1.0", "T", "1", "2",
                                                           (dir / "firmware.hex").string(), (dir / "out.jpg").string()});
 
@@ -239,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LargePicture{"ShowOfZerosAtTheBound", true, "zeros", 1, "holds no package"},
         LargePicture{"ShowOfAPackagePaddedToTheBound", true, "package", 0, "version:    \"1.0\""},
+        LargePicture{"ShowOfAPipe", true, "pipe", 1, "holds no package"},
         LargePicture{"ShowOfAFileThatNeverEnds", true, "/dev/zero", 1, "/dev/zero is larger than 268435456 bytes"},
         LargePicture{"PackageOfZerosAtTheBound", false, "zeros", 1, "the picture is not usable"},
         LargePicture{"PackageOfAFileThatNeverEnds", false, "/dev/zero", 1, "/dev/zero is larger than 268435456 bytes"}),
