@@ -1,10 +1,8 @@
 #include "fileread/fileread.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,75 +16,13 @@ std::string ReadStatus::failure(const std::string& path, std::string_view use) c
   return "cannot read " + path + ": " + reason();
 }
 
-namespace {
-
-// The bytes of a read until its end, in blocks mapped apart from the heap. One
-// buffer grown as the bytes come would hold its old room and one twice as
-// large at once, near twice the bytes; the blocks are joined at the end into
-// the caller's buffer, each given back once copied, so the bytes are held once
-// and one block besides.
-class Blocks {
- public:
-  Blocks() = default;
-  Blocks(const Blocks&) = delete;
-  Blocks& operator=(const Blocks&) = delete;
-  ~Blocks() {
-    for (char* block : blocks_) release(block);
-  }
-
-  // Reads FD to its end: 0, or the errno of the read that failed, EFBIG once
-  // more than `limit` bytes came (those past it are not kept).
-  int read(int fd, std::size_t limit) {
-    for (;;) {
-      const std::size_t at = size_ % kBlockBytes;
-      if (at == 0 && size_ / kBlockBytes == blocks_.size()) {
-        void* block = ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED) return errno;
-        blocks_.push_back(static_cast<char*>(block));
-      }
-      // One byte past the limit is asked for, to tell a file that ends there.
-      const std::size_t room = kBlockBytes - at;
-      const std::size_t left = limit - size_;
-      const ssize_t n = ::read(fd, blocks_.back() + at, left < room ? left + 1 : room);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return errno;
-      if (n == 0) return 0;
-      if (static_cast<std::size_t>(n) > left) return EFBIG;
-      size_ += static_cast<std::size_t>(n);
-    }
-  }
-
-  template <class Buffer>
-  void move_to(Buffer& out) {
-    using Byte = typename Buffer::value_type;
-    out.reserve(out.size() + size_);
-    for (std::size_t i = 0; i < blocks_.size(); ++i) {
-      const auto* from = reinterpret_cast<const Byte*>(blocks_[i]);
-      out.insert(out.end(), from, from + std::min(kBlockBytes, size_ - i * kBlockBytes));
-      release(blocks_[i]);
-      blocks_[i] = nullptr;
-    }
-    blocks_.clear();
-    size_ = 0;
-  }
-
- private:
-  static constexpr std::size_t kBlockBytes = std::size_t{16} << 20;
-  static void release(char* block) {
-    if (block != nullptr) ::munmap(block, kBlockBytes);
-  }
-  std::vector<char*> blocks_;
-  std::size_t size_ = 0;
-};
-
-}  // namespace
-
 template <class Buffer>
 BasicFileRead<Buffer> read_fd(int fd, std::size_t limit) {
   BasicFileRead<Buffer> result;
   result.opened = true;
   result.limit = limit;
-  // A regular file tells its size: one larger than the limit is refused unread.
+  // A regular file tells its size: one larger than the limit is refused
+  // unread, and one within it is read into a buffer of its size.
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
@@ -95,11 +31,23 @@ BasicFileRead<Buffer> read_fd(int fd, std::size_t limit) {
       result.error = EFBIG;
       return result;
     }
+    result.bytes.reserve(left);
   }
-  Blocks blocks;
-  result.error = blocks.read(fd, limit);
-  blocks.move_to(result.bytes);
-  return result;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result.error = errno;
+      return result;
+    }
+    if (n == 0) return result;
+    if (static_cast<std::size_t>(n) > limit - result.bytes.size()) {
+      result.error = EFBIG;
+      return result;
+    }
+    result.bytes.insert(result.bytes.end(), buffer, buffer + n);
+  }
 }
 
 namespace {

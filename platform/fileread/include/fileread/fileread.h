@@ -61,9 +61,6 @@ enum class Only { any, regular };
 // unread. With Only::regular, anything but a regular file (a FIFO, a socket,
 // a device node) is refused without waiting and without being read, and a
 // folder gives EISDIR.
-// The bytes are held once and at most one block of 16 MiB besides, whatever
-// the file: a stream that tells no size never makes the read hold a buffer and
-// its larger copy at once.
 template <class Buffer = std::string>
 BasicFileRead<Buffer> read_file(const std::string& path, std::size_t limit, Only only = Only::any);
 
