@@ -125,7 +125,9 @@ TEST_F(OpenAsPictureTest, IsNilPastTheBoundWithoutReadingIt) {
   ASSERT_LE(ResidentKib("VmHWM"), before + 1024);
 
   EXPECT_FALSE(OpenAsPicture(item));
-  EXPECT_LT(ResidentKib("VmHWM") - before, long(kBoundBytes >> 10));
+  // Read, the file would raise the peak by its 256 MiB: not even a quarter of
+  // that is allowed.
+  EXPECT_LT(ResidentKib("VmHWM") - before, long(kBoundBytes >> 10) / 4);
 }
 
 }  // namespace
