@@ -142,18 +142,19 @@ class FileReadPipeTest : public testing::TestWithParam<PipeCase> {};
 std::atomic<int> signals_taken{0};
 void Count(int) { signals_taken.fetch_add(1); }
 
-// Waits until the reader has taken all that was written to the pipe.
-void WaitUntilDrained(int fd) {
+// Waits until the reader has taken all that was written to the pipe, or has
+// ended its read.
+void WaitUntilDrained(int fd, const std::atomic<bool>& read_over) {
   int waiting = 0;
-  while (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) std::this_thread::yield();
+  while (!read_over && ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) std::this_thread::yield();
 }
 
-// Waits until the thread TID waits in read(2) on FD.
-void WaitUntilReading(pid_t tid, int fd) {
+// Waits until the thread TID waits in read(2) on FD, or has ended its read.
+void WaitUntilReading(pid_t tid, int fd, const std::atomic<bool>& read_over) {
   const std::string syscall_file = "/proc/self/task/" + std::to_string(tid) + "/syscall";
   std::ostringstream reading;
   reading << SYS_read << " 0x" << std::hex << fd << ' ';
-  while (testsupport::ReadText(syscall_file).rfind(reading.str(), 0) != 0) std::this_thread::yield();
+  while (!read_over && testsupport::ReadText(syscall_file).rfind(reading.str(), 0) != 0) std::this_thread::yield();
 }
 
 TEST_P(FileReadPipeTest, ReadsAPipeToItsEnd) {
@@ -167,18 +168,19 @@ TEST_P(FileReadPipeTest, ReadsAPipeToItsEnd) {
   ASSERT_EQ(::pipe(ends), 0);
   const pthread_t reader = ::pthread_self();
   const pid_t reader_tid = ::gettid();
+  std::atomic<bool> read_over{false};
   std::thread writer([&] {
     bool first = true;
     for (const std::string& text : GetParam().writes) {
       // Each write comes once the reader has taken the ones before; a signal
       // first reaches the reader while it waits in read(2).
-      if (!first) WaitUntilDrained(ends[0]);
+      if (!first) WaitUntilDrained(ends[0], read_over);
       first = false;
       if (GetParam().signal) {
-        WaitUntilReading(reader_tid, ends[0]);
+        WaitUntilReading(reader_tid, ends[0], read_over);
         const int taken = signals_taken.load();
         ::pthread_kill(reader, SIGUSR1);
-        while (signals_taken.load() == taken) std::this_thread::yield();
+        while (signals_taken.load() == taken && !read_over) std::this_thread::yield();
       }
       for (std::size_t done = 0; done < text.size();) {
         const ssize_t n = ::write(ends[1], text.data() + done, text.size() - done);
@@ -190,6 +192,7 @@ TEST_P(FileReadPipeTest, ReadsAPipeToItsEnd) {
   });
 
   const fileread::FileRead read = fileread::read_fd(ends[0], GetParam().limit);
+  read_over = true;
   writer.join();
   ::close(ends[0]);
   ::sigaction(SIGUSR1, &old, nullptr);
