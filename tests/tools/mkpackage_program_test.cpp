@@ -237,7 +237,9 @@ TEST_P(MkpackagePeakTest, HoldsThePictureOnce) {
   EXPECT_NE(said.find(GetParam().says), std::string::npos) << said;
   // The whole picture was held, and nothing near as much again.
   EXPECT_GE(run.peak_rss_kib, kPictureKib);
+#ifndef __SANITIZE_ADDRESS__  // which holds freed memory back: the figure counts in a plain build
   EXPECT_LT(run.peak_rss_kib, kPictureKib + kBesidesKib);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
