@@ -45,6 +45,7 @@
 #include "framework/memoryblock.h"
 #include "fake_members.h"
 #include "framework/string.h"
+#include "fileread/fileread.h"
 #include "jpegicc/jpegicc.h"
 #include "mkpackage/package.h"
 #include "protocol/hid.h"
@@ -111,7 +112,9 @@ Update UpdateOnce(uint32_t size, const std::string& frame_ms) {
   e2e::BundleCopy bundle("updater");
   tools::PackageFields fields{"bench", "1.0", "Benchmark", "&h04D8", "&h003C", Firmware(size)};
   jpegicc::write_file(bundle.package_file(),
-                      tools::make_package(jpegicc::read_file(UPDATER_LOGO_PICTURE_PATH), fields));
+                      tools::make_package(jpegicc::read_file(UPDATER_LOGO_PICTURE_PATH, fileread::kMaxPictureFileBytes,
+                                                             "the updater reads of a picture"),
+                                          fields));
   const testsupport::Environment env{{"HIDBUS_VIRTUAL_DIR", (dir / "hidbus").string()}};
   char region[64];
   std::snprintf(region, sizeof region, "1:0x%X:0x%X", kFirst, size);

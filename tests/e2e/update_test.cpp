@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "mkpackage/package.h"
+#include "fileread/fileread.h"
 #include "jpegicc/jpegicc.h"
 #include "sim/config.h"
 #include "sim/intel_hex.h"
@@ -96,7 +97,9 @@ UpdateRun Update(const char* preset, const std::vector<std::string>& sim_args, c
   e2e::BundleCopy bundle(bundle_name);
   tools::PackageFields fields{"package", "2.0", "Simulated update", "&h04D8", "&h003C", run.firmware};
   jpegicc::write_file(bundle.package_file(),
-                      tools::make_package(jpegicc::read_file(UPDATER_LOGO_PICTURE_PATH), fields));
+                      tools::make_package(jpegicc::read_file(UPDATER_LOGO_PICTURE_PATH, fileread::kMaxPictureFileBytes,
+                                                             "the updater reads of a picture"),
+                                          fields));
 
   const testsupport::Environment env{{"HIDBUS_VIRTUAL_DIR", bus_dir.empty() ? (dir / "hidbus").string() : bus_dir}};
   std::vector<std::string> args{"--preset",   preset, "--frame-ms", "0",

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,8 +61,8 @@ bool ReadSome(int fd, std::string& into) {
 
 int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
-void Reap(int pid, int* status) {
-  while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
+void Reap(int pid, int* status, rusage* usage = nullptr) {
+  while (wait4(pid, status, 0, usage) < 0 && errno == EINTR) {
   }
 }
 
@@ -88,8 +89,10 @@ Outcome Run(const std::vector<std::string>& argv, const Environment& env, std::c
   close(out_fd);
   close(err_fd);
   int status = 0;
-  Reap(pid, &status);
+  rusage usage{};
+  Reap(pid, &status, &usage);
   o.exit_code = o.timed_out ? -1 : ExitCode(status);
+  o.peak_rss_kib = usage.ru_maxrss;
   return o;
 }
 

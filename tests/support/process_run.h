@@ -18,6 +18,7 @@ struct Outcome {
   bool timed_out = false;
   std::string out;
   std::string err;
+  long peak_rss_kib = 0;  // the program's resident memory at its most (ru_maxrss)
 };
 
 // Runs argv (argv[0] a path) and collects what it printed; killed with its

@@ -1,3 +1,4 @@
+#include "fileread/fileread.h"
 #include "jpegicc/jpegicc.h"
 #include "mkpackage/package.h"
 
@@ -23,8 +24,12 @@ const std::string kHexLf =
     ":02000000AA55FF\n"
     ":00000001FF\n";
 
+jpegicc::Bytes read_picture(const std::filesystem::path& path) {
+  return jpegicc::read_file(path, fileread::kMaxPictureFileBytes, "the updater reads of a picture");
+}
+
 std::string unmasked_profile(const std::filesystem::path& package) {
-  const jpegicc::Bytes profile = jpegicc::read_icc_profile(jpegicc::read_file(package));
+  const jpegicc::Bytes profile = jpegicc::read_icc_profile(read_picture(package));
   return tools::xor_mask(std::string(profile.begin(), profile.end()));
 }
 
@@ -62,7 +67,7 @@ TEST_F(MkpackageTest, StoresTheMaskedFieldsWithCrLfFirmware) {
 
   EXPECT_EQ(unmasked_profile(dir / "logo.jpg"), "$1.0.0$Firmware Updater$&h04D8$60$" + tools::to_crlf(kHexLf));
   // The picture stays the picture.
-  const jpegicc::Image image = jpegicc::decode_rgb(jpegicc::read_file(dir / "logo.jpg"));
+  const jpegicc::Image image = jpegicc::decode_rgb(read_picture(dir / "logo.jpg"));
   EXPECT_EQ(image.width, 128);
   EXPECT_EQ(image.height, 128);
 }
@@ -280,12 +285,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MkpackageTest, RefusedFirmwareLeavesAnOldPackageAsItWas) {
   ASSERT_EQ(make("1.0", "T", "1240", "60").exit_code, 0);
-  const jpegicc::Bytes before = jpegicc::read_file(dir / "logo.jpg");
+  const jpegicc::Bytes before = read_picture(dir / "logo.jpg");
 
   for (const char* refused : {"hello world\n", ":00000001FF\n"}) {
     WriteText(dir / "firmware.hex", refused);
     EXPECT_EQ(make("2.0", "T", "1240", "60").exit_code, 1) << refused;
-    EXPECT_EQ(jpegicc::read_file(dir / "logo.jpg"), before) << refused;
+    EXPECT_EQ(read_picture(dir / "logo.jpg"), before) << refused;
   }
 }
 
@@ -303,6 +308,65 @@ TEST_F(MkpackageTest, PictureThatIsNoJpegIsRefused) {
   EXPECT_EQ(made.exit_code, 1);
   EXPECT_NE(made.err.find("the picture is not usable"), std::string::npos) << made.err;
 }
+
+// A picture as large as the updater reads, or one that never ends, is held
+// once: the program peaks at 256 MiB of picture and less than 64 MiB besides.
+struct LargePicture {
+  const char* name;
+  bool show;  // --show, else a package is made of it
+  // "zeros" (256 MiB), "package" (padded with zeros to 256 MiB), "pipe" (the
+  // 256 MiB of zeros through a pipe), or a path
+  const char* picture;
+  int exit_code;
+  const char* says;  // on standard error, or on standard output when the exit code is 0
+};
+
+void PrintTo(const LargePicture& c, std::ostream* os) { *os << c.name; }
+
+class MkpackagePeakTest : public MkpackageTest, public testing::WithParamInterface<LargePicture> {};
+
+TEST_P(MkpackagePeakTest, HoldsThePictureOnce) {
+  constexpr long kPictureKib = 256 << 10;
+  constexpr long kBesidesKib = 64 << 10;
+  std::string picture = GetParam().picture;
+  if (picture != "/dev/zero") {
+    const std::filesystem::path path = dir / "large.jpg";
+    if (picture == "package") {
+      ASSERT_EQ(make("1.0", "T", "1240", "60", "large.jpg").exit_code, 0);
+    } else {
+      WriteText(path, "");
+    }
+    std::filesystem::resize_file(path, std::uintmax_t{kPictureKib} << 10);
+    picture = path.string();
+  }
+  std::vector<std::string> show = {MKPACKAGE_PATH, "--show", picture};
+  // bash gives way to mkpackage, the child measured; cat writes the pipe.
+  if (GetParam().picture == std::string("pipe"))
+    show = {"/bin/bash", "-c", "exec \"$0\" --show <(cat \"$1\")", MKPACKAGE_PATH, picture};
+  const Outcome run = GetParam().show ? testsupport::Run(show)
+                                      : testsupport::Run({MKPACKAGE_PATH, picture, "1.0", "T", "1", "2",
+                                                          (dir / "firmware.hex").string(), (dir / "out.jpg").string()});
+
+  EXPECT_EQ(run.exit_code, GetParam().exit_code) << run.err;
+  const std::string& said = GetParam().exit_code == 0 ? run.out : run.err;
+  EXPECT_NE(said.find(GetParam().says), std::string::npos) << said;
+  // The whole picture was held, and nothing near as much again.
+  EXPECT_GE(run.peak_rss_kib, kPictureKib);
+#ifndef __SANITIZE_ADDRESS__  // which holds freed memory back: the figure counts in a plain build
+  EXPECT_LT(run.peak_rss_kib, kPictureKib + kBesidesKib);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, MkpackagePeakTest,
+    testing::Values(
+        LargePicture{"ShowOfZerosAtTheBound", true, "zeros", 1, "holds no package"},
+        LargePicture{"ShowOfAPackagePaddedToTheBound", true, "package", 0, "version:    \"1.0\""},
+        LargePicture{"ShowOfAPipe", true, "pipe", 1, "holds no package"},
+        LargePicture{"ShowOfAFileThatNeverEnds", true, "/dev/zero", 1, "/dev/zero is larger than 268435456 bytes"},
+        LargePicture{"PackageOfZerosAtTheBound", false, "zeros", 1, "the picture is not usable"},
+        LargePicture{"PackageOfAFileThatNeverEnds", false, "/dev/zero", 1, "/dev/zero is larger than 268435456 bytes"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MkpackageTest, MissingFirmwareFileIsNamed) {
   const std::string missing = (dir / "missing.hex").string();
@@ -352,8 +416,8 @@ TEST_F(MkpackageTest, PackageMadeWithStandardToolsReadsTheSame) {
   ASSERT_EQ(recipe.exit_code, 0) << recipe.err;
   ASSERT_EQ(make("1.0.0", "Firmware Updater", "&h04D8", "&h003C").exit_code, 0);
 
-  EXPECT_EQ(jpegicc::read_icc_profile(jpegicc::read_file(vendor / "logo.jpg")),
-            jpegicc::read_icc_profile(jpegicc::read_file(dir / "logo.jpg")));
+  EXPECT_EQ(jpegicc::read_icc_profile(read_picture(vendor / "logo.jpg")),
+            jpegicc::read_icc_profile(read_picture(dir / "logo.jpg")));
   const Outcome by_tools = testsupport::Run({MKPACKAGE_PATH, "--show", (vendor / "logo.jpg").string()});
   const Outcome by_mkpackage = testsupport::Run({MKPACKAGE_PATH, "--show", (dir / "logo.jpg").string()});
   EXPECT_EQ(by_tools.exit_code, 0);

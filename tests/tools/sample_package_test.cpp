@@ -1,3 +1,4 @@
+#include "fileread/fileread.h"
 #include "jpegicc/jpegicc.h"
 #include "mkpackage/package.h"
 
@@ -39,8 +40,10 @@ TEST(SampleFirmwareTest, IsIntelHexWithCrLfAndExtendedAddresses) {
 }
 
 TEST(SampleFirmwareTest, RegionImagesCoverTheDefaultDeviceWithGaps) {
-  const jpegicc::Bytes program = jpegicc::read_file(SAMPLE_PROGRAM_BIN_PATH);
-  const jpegicc::Bytes config = jpegicc::read_file(SAMPLE_CONFIG_BIN_PATH);
+  const jpegicc::Bytes program =
+      jpegicc::read_file(SAMPLE_PROGRAM_BIN_PATH, jpegicc::kMaxProfileBytes, "a package can embed");
+  const jpegicc::Bytes config =
+      jpegicc::read_file(SAMPLE_CONFIG_BIN_PATH, jpegicc::kMaxProfileBytes, "a package can embed");
   ASSERT_EQ(program.size(), 0x7000u);  // 0x1000..0x7FFF
   EXPECT_EQ(config.size(), 14u);       // 0x300000..0x30000D
 
@@ -56,7 +59,8 @@ TEST(SampleFirmwareTest, RegionImagesCoverTheDefaultDeviceWithGaps) {
 }
 
 TEST(SamplePackageTest, CarriesTheSampleFirmwareForTheDefaultDevice) {
-  const jpegicc::Bytes logo = jpegicc::read_file(SAMPLE_LOGO_PATH);
+  const jpegicc::Bytes logo =
+      jpegicc::read_file(SAMPLE_LOGO_PATH, fileread::kMaxPictureFileBytes, "the updater reads of a picture");
   const jpegicc::Bytes profile = jpegicc::read_icc_profile(logo);
   const tools::SplitPackage package =
       tools::split_package(tools::xor_mask(std::string(profile.begin(), profile.end())));
@@ -83,7 +87,8 @@ class PictureSizeTest : public testing::TestWithParam<Picture> {};
 // logo.jpg fills the 128 x 128 canvases; vastel.jpg is drawn at half size on
 // the 200 x 60 ones.
 TEST_P(PictureSizeTest, MatchesItsCanvas) {
-  const jpegicc::Image image = jpegicc::decode_rgb(jpegicc::read_file(GetParam().path));
+  const jpegicc::Image image = jpegicc::decode_rgb(
+      jpegicc::read_file(GetParam().path, fileread::kMaxPictureFileBytes, "the updater reads of a picture"));
   EXPECT_EQ(image.width, GetParam().width);
   EXPECT_EQ(image.height, GetParam().height);
 }

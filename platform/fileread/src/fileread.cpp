@@ -8,16 +8,17 @@
 
 namespace fileread {
 
-std::string FileRead::reason() const { return reason_text(error, not_regular); }
+std::string ReadStatus::reason() const { return reason_text(error, not_regular); }
 
-std::string FileRead::failure(const std::string& path, std::string_view use) const {
+std::string ReadStatus::failure(const std::string& path, std::string_view use) const {
   if (ok()) return std::string();
   if (past_limit()) return path + " is larger than " + std::to_string(limit) + " bytes, the most " + std::string(use);
   return "cannot read " + path + ": " + reason();
 }
 
-FileRead read_fd(int fd, std::size_t limit) {
-  FileRead result;
+template <class Buffer>
+BasicFileRead<Buffer> read_fd(int fd, std::size_t limit) {
+  BasicFileRead<Buffer> result;
   result.opened = true;
   result.limit = limit;
   // A regular file tells its size: one larger than the limit is refused
@@ -45,7 +46,7 @@ FileRead read_fd(int fd, std::size_t limit) {
       result.error = EFBIG;
       return result;
     }
-    result.bytes.append(buffer, static_cast<std::size_t>(n));
+    result.bytes.insert(result.bytes.end(), buffer, buffer + n);
   }
 }
 
@@ -101,20 +102,26 @@ int open_regular(const std::string& path, int* error, bool* not_regular) {
   return fd;
 }
 
-FileRead read_file(const std::string& path, std::size_t limit, Only only) {
+template <class Buffer>
+BasicFileRead<Buffer> read_file(const std::string& path, std::size_t limit, Only only) {
   int error = 0;
   bool not_regular = false;
   const int fd = only == Only::regular ? open_regular(path, &error, &not_regular) : open_retrying(path, 0);
   if (fd < 0) {
-    FileRead result;
+    BasicFileRead<Buffer> result;
     result.error = only == Only::regular ? error : errno;
     result.not_regular = not_regular;
     result.limit = limit;
     return result;
   }
-  FileRead result = read_fd(fd, limit);
+  BasicFileRead<Buffer> result = read_fd<Buffer>(fd, limit);
   ::close(fd);
   return result;
 }
+
+template FileRead read_file<std::string>(const std::string&, std::size_t, Only);
+template ByteRead read_file<std::vector<std::uint8_t>>(const std::string&, std::size_t, Only);
+template FileRead read_fd<std::string>(int, std::size_t);
+template ByteRead read_fd<std::vector<std::uint8_t>>(int, std::size_t);
 
 }  // namespace fileread

@@ -4,14 +4,15 @@
 #include "filewrite/filewrite.h"
 
 #include <cstring>
+#include <utility>
 
 namespace jpegicc {
 
 Bytes read_file(const std::filesystem::path& path, std::size_t limit, std::string_view use) {
-  const fileread::FileRead read = fileread::read_file(path.string(), limit);
+  fileread::ByteRead read = fileread::read_file<Bytes>(path.string(), limit);
   if (read.past_limit()) throw Error(read.failure(path.string(), use));
   if (!read.ok()) throw Error((read.opened ? "cannot read " : "cannot open ") + path.string() + ": " + read.reason());
-  return Bytes(read.bytes.begin(), read.bytes.end());
+  return std::move(read.bytes);
 }
 
 void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {

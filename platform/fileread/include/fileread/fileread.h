@@ -9,14 +9,16 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fileread {
 
-struct FileRead {
-  std::string bytes;         // everything read; the whole file only when error is 0
+// How a read ended, whatever buffer it filled.
+struct ReadStatus {
   int error = 0;             // errno of the open or read that failed, EFBIG past the limit
   bool opened = false;       // false: the open failed, true: the read did
   bool not_regular = false;  // refused unread: no regular file where one was required
@@ -34,6 +36,17 @@ struct FileRead {
   std::string failure(const std::string& path, std::string_view use) const;
 };
 
+// The bytes come in the caller's own buffer type (std::string or
+// std::vector<std::uint8_t>), so a caller parses the buffer read and never
+// holds a copy of it.
+template <class Buffer>
+struct BasicFileRead : ReadStatus {
+  Buffer bytes;  // everything read; the whole file only when error is 0
+};
+
+using FileRead = BasicFileRead<std::string>;
+using ByteRead = BasicFileRead<std::vector<std::uint8_t>>;
+
 constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
 // The most of a picture file that is read into memory: the updater's own
@@ -48,11 +61,18 @@ enum class Only { any, regular };
 // unread. With Only::regular, anything but a regular file (a FIFO, a socket,
 // a device node) is refused without waiting and without being read, and a
 // folder gives EISDIR.
-FileRead read_file(const std::string& path, std::size_t limit, Only only = Only::any);
+template <class Buffer = std::string>
+BasicFileRead<Buffer> read_file(const std::string& path, std::size_t limit, Only only = Only::any);
 
 // Reads the open descriptor FD from where it stands to its end; FD stays open.
 // `opened` is true.
-FileRead read_fd(int fd, std::size_t limit);
+template <class Buffer = std::string>
+BasicFileRead<Buffer> read_fd(int fd, std::size_t limit);
+
+extern template FileRead read_file<std::string>(const std::string&, std::size_t, Only);
+extern template ByteRead read_file<std::vector<std::uint8_t>>(const std::string&, std::size_t, Only);
+extern template FileRead read_fd<std::string>(int, std::size_t);
+extern template ByteRead read_fd<std::vector<std::uint8_t>>(int, std::size_t);
 
 // The reason in words for an error of open_regular or of a read: "not a
 // regular file" when not_regular, else the errno's text; empty for 0.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "debug_log_capture.h"
 #include "framework/exceptions.h"
@@ -74,15 +76,58 @@ TEST_F(OpenAsPictureTest, OpensAJpegFile) {
 }
 
 TEST_F(OpenAsPictureTest, IsNilForAFileThatHoldsNoPictureOrIsMissing) {
-  EXPECT_FALSE(OpenAsPicture(file("notes.txt", "no picture")));
-  EXPECT_FALSE(OpenAsPicture(make<FolderItem>(dir_ / "missing.jpg")));
-  EXPECT_FALSE(OpenAsPicture(make<FolderItem>(dir_)));
-  // A regular file whose read fails: reading it at offset 0 gives EIO. Nil
-  // alone would not tell it from an empty file: the log names the failure.
+  struct NoPicture {
+    const char* name;
+    Ref<FolderItem> item;
+    std::vector<std::string> lines;  // on the debug log
+  };
+  const NoPicture cases[] = {
+      {"NoJpeg", file("notes.txt", "no picture"), {}},
+      // Nothing was read: nil says it all.
+      {"Missing", make<FolderItem>(dir_ / "missing.jpg"), {}},
+      {"Folder", make<FolderItem>(dir_), {}},
+      // A regular file whose read fails: reading it at offset 0 gives EIO. Nil
+      // alone would not tell it from an empty file: the log names the failure.
+      {"ReadFails",
+       make<FolderItem>("/proc/self/mem"),
+       {"Picture file cannot be read: /proc/self/mem: Input/output error"}},
+  };
   testsupport::DebugLogCapture log;
-  EXPECT_FALSE(OpenAsPicture(make<FolderItem>("/proc/self/mem")));
-  EXPECT_EQ(log.lines(), std::vector<std::string>{"Picture file cannot be read: /proc/self/mem: Input/output error"});
+  for (const NoPicture& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    EXPECT_FALSE(OpenAsPicture(c.item));
+    EXPECT_EQ(log.lines(), c.lines);
+  }
   EXPECT_THROW(OpenAsPicture(nullptr), NilObjectException);
+}
+
+// This process's resident memory in KiB from /proc/self/status: VmRSS now,
+// VmHWM at its most.
+long ResidentKib(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  return -1;
+}
+
+// A file one byte past the 256 MiB a picture may take is nil, and refused
+// unread: the process never holds its bytes, though they start a JPEG file.
+TEST_F(OpenAsPictureTest, IsNilPastTheBoundWithoutReadingIt) {
+  constexpr std::uintmax_t kBoundBytes = std::uintmax_t{256} << 20;
+  const Ref<FolderItem> item = file("large.jpg", ui_test::encode_jpeg(40, 12, halves));
+  std::filesystem::resize_file(item->path(), kBoundBytes + 1);
+  // The peak starts again from what is resident now.
+  std::ofstream clear_refs("/proc/self/clear_refs");
+  ASSERT_TRUE(clear_refs << "5" << std::flush);
+  const long before = ResidentKib("VmRSS");
+  ASSERT_GT(before, 0);
+  ASSERT_LE(ResidentKib("VmHWM"), before + 1024);
+
+  EXPECT_FALSE(OpenAsPicture(item));
+  // Read, the file would raise the peak by its 256 MiB: not even a quarter of
+  // that is allowed.
+  EXPECT_LT(ResidentKib("VmHWM") - before, long(kBoundBytes >> 10) / 4);
 }
 
 }  // namespace

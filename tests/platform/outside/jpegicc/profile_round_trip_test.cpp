@@ -121,9 +121,9 @@ TEST(FileTest, WritesAndReadsWholeFiles) {
   const auto path = dir / "file.bin";
   const Bytes bytes = profile_of(3000);
   jpegicc::write_file(path, bytes);
-  EXPECT_EQ(jpegicc::read_file(path), bytes);
+  EXPECT_EQ(jpegicc::read_file(path, jpegicc::kMaxProfileBytes, "a profile holds"), bytes);
   std::filesystem::remove(path);
-  EXPECT_THROW(jpegicc::read_file(path), jpegicc::Error);
+  EXPECT_THROW(jpegicc::read_file(path, jpegicc::kMaxProfileBytes, "a profile holds"), jpegicc::Error);
   EXPECT_THROW(jpegicc::write_file(path / "no-such-folder" / "x", bytes), jpegicc::Error);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "fileread/fileread.h"
 #include "jpegicc/jpegicc.h"
 
 namespace apptest {
@@ -27,7 +28,7 @@ class StandInImporter final : public updater::JPEGImporter {
     if (!file_) return;
     jpegicc::Bytes bytes;
     try {
-      bytes = jpegicc::read_file(file_->path());
+      bytes = jpegicc::read_file(file_->path(), fileread::kMaxPictureFileBytes, "the updater reads of a picture");
     } catch (const jpegicc::Error&) {
       return;
     }

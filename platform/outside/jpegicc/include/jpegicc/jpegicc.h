@@ -102,8 +102,8 @@ Image decode_rgb(std::span<const std::uint8_t> jpeg);
 // Whole-file helpers. Throw Error naming the path when the file cannot be
 // read or written completely; a failed write leaves an existing file as it was.
 // A file of more than `limit` bytes is refused as "PATH is larger than N
-// bytes, the most USE".
-Bytes read_file(const std::filesystem::path& path, std::size_t limit = SIZE_MAX, std::string_view use = {});
+// bytes, the most USE"; the bytes read are the ones returned, never copied.
+Bytes read_file(const std::filesystem::path& path, std::size_t limit, std::string_view use);
 void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace jpegicc
