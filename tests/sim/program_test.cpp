@@ -12,6 +12,7 @@
 
 #include "process_run.h"
 #include "bus_folder.h"
+#include "planted_name.h"
 #include "scratch_dir.h"
 #include "sim_process.h"
 
@@ -43,13 +44,6 @@ std::vector<std::string> Listing(const std::filesystem::path& folder) {
     names.push_back(entry.path().lexically_relative(folder).string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// The mode any new file of the user gets.
-std::filesystem::perms NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<std::filesystem::perms>(0666 & ~mask);
 }
 
 class BootloaderSimTest : public testing::Test {
@@ -259,16 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
 // What another account may have put beside the dump in a folder both can
 // write into, at the name a partial dump once had: never opened, written or
 // removed, and the dump is written as if it were not there.
-enum class Planted { link_to_a_file, link_to_nothing, file, folder };
-
-struct Plant {
-  const char* name;
-  Planted what;
-};
-
-void PrintTo(const Plant& c, std::ostream* os) { *os << c.name; }
-
-class PlantedBesideTheDumpTest : public BootloaderSimTest, public testing::WithParamInterface<Plant> {};
+class PlantedBesideTheDumpTest : public BootloaderSimTest, public testing::WithParamInterface<testsupport::Plant> {};
 
 TEST_P(PlantedBesideTheDumpTest, IsLeftAsItWasAndTheDumpIsWritten) {
   const std::filesystem::path out = folder_.path() / "out";
@@ -276,24 +261,7 @@ TEST_P(PlantedBesideTheDumpTest, IsLeftAsItWasAndTheDumpIsWritten) {
   const std::string dump = (out / "mem.hex").string();
   const std::string fill = (folder_.path() / "fill.hex").string();
   testsupport::WriteText(fill, sim::write_intel_hex({{0x1000, {0xDE, 0xAD}}}));
-  testsupport::ScratchDir elsewhere;
-  const std::filesystem::path victim = elsewhere / "victim";
-  const std::filesystem::path planted = out / "mem.hex.tmp";
-  switch (GetParam().what) {
-    case Planted::link_to_a_file:
-      testsupport::WriteText(victim, "precious");
-      std::filesystem::create_symlink(victim, planted);
-      break;
-    case Planted::link_to_nothing:
-      std::filesystem::create_symlink(victim, planted);
-      break;
-    case Planted::file:
-      testsupport::WriteText(planted, "planted");
-      break;
-    case Planted::folder:
-      std::filesystem::create_directory(planted);
-      break;
-  }
+  const testsupport::PlantedName planted(GetParam().what, out / "mem.hex.tmp");
 
   {
     // Written before it is ready and again when it ends.
@@ -305,36 +273,17 @@ TEST_P(PlantedBesideTheDumpTest, IsLeftAsItWasAndTheDumpIsWritten) {
 
   const auto status = std::filesystem::symlink_status(dump);
   EXPECT_EQ(status.type(), std::filesystem::file_type::regular);
-  EXPECT_EQ(status.permissions(), NewFileMode());
+  EXPECT_EQ(status.permissions(), testsupport::NewFileMode());
   const sim::HexImage image = sim::read_intel_hex_file(dump);
   EXPECT_EQ(image.at(0x1000), 0xDE);
   EXPECT_EQ(image.at(0x1001), 0xAD);
   EXPECT_EQ(image.size(), 0x7000u + 14u);
-  const Planted what = GetParam().what;
-  if (what == Planted::link_to_a_file) {
-    const std::string left = testsupport::ReadText(victim);
-    EXPECT_TRUE(left == "precious") << "the victim now holds " << left.size() << " bytes";
-  }
-  if (what == Planted::link_to_a_file || what == Planted::link_to_nothing) {
-    std::error_code error;
-    EXPECT_EQ(std::filesystem::read_symlink(planted, error), victim) << error.message();
-  } else if (what == Planted::file) {
-    EXPECT_EQ(std::filesystem::symlink_status(planted).type(), std::filesystem::file_type::regular);
-    EXPECT_EQ(testsupport::ReadText(planted), "planted");
-  } else {
-    EXPECT_TRUE(std::filesystem::is_directory(planted));
-    EXPECT_TRUE(std::filesystem::is_empty(planted));
-  }
-  // Nothing was made through the link, and no temporary file is left.
-  EXPECT_EQ(Listing(elsewhere.path()),
-            what == Planted::link_to_a_file ? std::vector<std::string>{"victim"} : std::vector<std::string>{});
+  EXPECT_EQ(planted.Changes(), "");
+  // No temporary file is left.
   EXPECT_EQ(Listing(out), (std::vector<std::string>{"mem.hex", "mem.hex.tmp"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Beside, PlantedBesideTheDumpTest,
-                         testing::Values(Plant{"LinkToAFile", Planted::link_to_a_file},
-                                         Plant{"LinkToNothing", Planted::link_to_nothing}, Plant{"File", Planted::file},
-                                         Plant{"Folder", Planted::folder}),
+INSTANTIATE_TEST_SUITE_P(Beside, PlantedBesideTheDumpTest, testing::ValuesIn(testsupport::kPlants),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A dump whose place is taken while the memory changes is tried again: once

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+#include "planted_name.h"
 #include "process_run.h"
 #include "scratch_dir.h"
 
@@ -153,36 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
 // What another account may have put beside the output in a folder both can
 // write into, at the name a partial package once had: never opened, written
 // or removed, and the package is made as if it were not there.
-enum class Planted { link_to_a_file, link_to_nothing, file, folder };
-
-struct Plant {
-  const char* name;
-  Planted what;
-};
-
-void PrintTo(const Plant& c, std::ostream* os) { *os << c.name; }
-
-class MkpackagePlantedTest : public MkpackageTest, public testing::WithParamInterface<Plant> {};
+class MkpackagePlantedTest : public MkpackageTest, public testing::WithParamInterface<testsupport::Plant> {};
 
 TEST_P(MkpackagePlantedTest, IsLeftAsItWasAndThePackageIsMade) {
-  ScratchDir elsewhere;
-  const std::filesystem::path victim = elsewhere / "victim";
-  const std::filesystem::path planted = dir / "logo.jpg.partial";
-  switch (GetParam().what) {
-    case Planted::link_to_a_file:
-      WriteText(victim, "precious");
-      std::filesystem::create_symlink(victim, planted);
-      break;
-    case Planted::link_to_nothing:
-      std::filesystem::create_symlink(victim, planted);
-      break;
-    case Planted::file:
-      WriteText(planted, "planted");
-      break;
-    case Planted::folder:
-      std::filesystem::create_directory(planted);
-      break;
-  }
+  const testsupport::PlantedName planted(GetParam().what, dir / "logo.jpg.partial");
 
   const Outcome made = make("1.0", "T", "&h04D8", "&h003C");
 
@@ -190,39 +165,14 @@ TEST_P(MkpackagePlantedTest, IsLeftAsItWasAndThePackageIsMade) {
   EXPECT_EQ(made.err, "");
   const auto output = std::filesystem::symlink_status(dir / "logo.jpg");
   EXPECT_EQ(output.type(), std::filesystem::file_type::regular);
-  // The mode any new file of the user gets.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  EXPECT_EQ(static_cast<mode_t>(output.permissions()), 0666 & ~mask);
+  EXPECT_EQ(output.permissions(), testsupport::NewFileMode());
   EXPECT_EQ(unmasked_profile(dir / "logo.jpg"), "$1.0$T$&h04D8$&h003C$" + tools::to_crlf(kHexLf));
-  const Planted what = GetParam().what;
-  if (what == Planted::link_to_a_file) {
-    const std::string left = testsupport::ReadText(victim);
-    EXPECT_TRUE(left == "precious") << "the victim now holds " << left.size() << " bytes";
-  }
-  if (what == Planted::link_to_a_file || what == Planted::link_to_nothing) {
-    std::error_code error;
-    EXPECT_EQ(std::filesystem::read_symlink(planted, error), victim) << error.message();
-  } else if (what == Planted::file) {
-    EXPECT_EQ(std::filesystem::symlink_status(planted).type(), std::filesystem::file_type::regular);
-    EXPECT_EQ(testsupport::ReadText(planted), "planted");
-  } else {
-    EXPECT_TRUE(std::filesystem::is_directory(planted));
-    EXPECT_TRUE(std::filesystem::is_empty(planted));
-  }
-  // Nothing was made through the link, and nothing partial is left.
-  std::vector<std::string> made_elsewhere;
-  for (const auto& entry : std::filesystem::directory_iterator(elsewhere.path()))
-    made_elsewhere.push_back(entry.path().filename().string());
-  EXPECT_EQ(made_elsewhere,
-            what == Planted::link_to_a_file ? std::vector<std::string>{"victim"} : std::vector<std::string>{});
+  EXPECT_EQ(planted.Changes(), "");
+  // Nothing partial is left.
   EXPECT_EQ(files(), (std::vector<std::string>{"firmware.hex", "logo.jpg", "logo.jpg.partial"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Beside, MkpackagePlantedTest,
-                         testing::Values(Plant{"LinkToAFile", Planted::link_to_a_file},
-                                         Plant{"LinkToNothing", Planted::link_to_nothing}, Plant{"File", Planted::file},
-                                         Plant{"Folder", Planted::folder}),
+INSTANTIATE_TEST_SUITE_P(Beside, MkpackagePlantedTest, testing::ValuesIn(testsupport::kPlants),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Firmware the updater would stop on, as the vendor's file holds it: the line
