@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sys/stat.h>
 
 #include "planted_name.h"
@@ -264,11 +265,14 @@ TEST_F(MkpackageTest, PictureThatIsNoJpegIsRefused) {
 struct LargePicture {
   const char* name;
   bool show;  // --show, else a package is made of it
-  // "zeros" (256 MiB), "package" (padded with zeros to 256 MiB), "pipe" (the
-  // 256 MiB of zeros through a pipe), or a path
+  // "zeros" (256 MiB), "package" or "logo" (a package or the plain logo
+  // padded with zeros to 256 MiB), "pipe" (the 256 MiB of zeros through a
+  // pipe), or a path
   const char* picture;
   int exit_code;
-  const char* says;  // on standard error, or on standard output when the exit code is 0
+  // On standard error, or on standard output when the exit code is 0; a
+  // package made is instead compared with the one made of the plain logo.
+  const char* says;
 };
 
 void PrintTo(const LargePicture& c, std::ostream* os) { *os << c.name; }
@@ -283,6 +287,8 @@ TEST_P(MkpackagePeakTest, HoldsThePictureOnce) {
     const std::filesystem::path path = dir / "large.jpg";
     if (picture == "package") {
       ASSERT_EQ(make("1.0", "T", "1240", "60", "large.jpg").exit_code, 0);
+    } else if (picture == "logo") {
+      std::filesystem::copy_file(LOGO_PICTURE_PATH, path);
     } else {
       WriteText(path, "");
     }
@@ -298,8 +304,24 @@ TEST_P(MkpackagePeakTest, HoldsThePictureOnce) {
                                                           (dir / "firmware.hex").string(), (dir / "out.jpg").string()});
 
   EXPECT_EQ(run.exit_code, GetParam().exit_code) << run.err;
-  const std::string& said = GetParam().exit_code == 0 ? run.out : run.err;
-  EXPECT_NE(said.find(GetParam().says), std::string::npos) << said;
+  if (GetParam().exit_code == 0 && !GetParam().show) {
+    // The padding is the end of the image data: the package of the logo, and
+    // the padding behind it.
+    ASSERT_EQ(testsupport::Run({MKPACKAGE_PATH, LOGO_PICTURE_PATH, "1.0", "T", "1", "2",
+                                (dir / "firmware.hex").string(), (dir / "small.jpg").string()})
+                  .exit_code,
+              0);
+    const jpegicc::Bytes small = read_picture(dir / "small.jpg");
+    EXPECT_EQ(std::filesystem::file_size(dir / "out.jpg"),
+              small.size() + (std::uintmax_t{kPictureKib} << 10) - std::filesystem::file_size(LOGO_PICTURE_PATH));
+    std::ifstream out(dir / "out.jpg", std::ios::binary);
+    jpegicc::Bytes front(small.size());
+    out.read(reinterpret_cast<char*>(front.data()), static_cast<std::streamsize>(front.size()));
+    EXPECT_EQ(front, small);
+  } else {
+    const std::string& said = GetParam().exit_code == 0 ? run.out : run.err;
+    EXPECT_NE(said.find(GetParam().says), std::string::npos) << said;
+  }
   // The whole picture was held, and nothing near as much again.
   EXPECT_GE(run.peak_rss_kib, kPictureKib);
 #ifndef __SANITIZE_ADDRESS__  // which holds freed memory back: the figure counts in a plain build
@@ -315,6 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
         LargePicture{"ShowOfAPipe", true, "pipe", 1, "holds no package"},
         LargePicture{"ShowOfAFileThatNeverEnds", true, "/dev/zero", 1, "/dev/zero is larger than 268435456 bytes"},
         LargePicture{"PackageOfZerosAtTheBound", false, "zeros", 1, "the picture is not usable"},
+        LargePicture{"PackageOfALogoPaddedToTheBound", false, "logo", 0, ""},
         LargePicture{"PackageOfAFileThatNeverEnds", false, "/dev/zero", 1, "/dev/zero is larger than 268435456 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 

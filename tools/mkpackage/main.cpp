@@ -63,17 +63,22 @@ int show(const char* path) {
 }
 
 int make(char** argv) {
+  // The picture is held once: the new file is written from its pieces, and
+  // every other buffer is let go before the next large one is made.
   const jpegicc::Bytes picture = read_picture(argv[1]);
-  const jpegicc::Bytes firmware = jpegicc::read_file(argv[6], jpegicc::kMaxProfileBytes, "a package can embed");
   tools::PackageFields fields;
   fields.version = argv[2];
   fields.title = argv[3];
   fields.vendor_id = argv[4];
   fields.product_id = argv[5];
-  fields.firmware.assign(firmware.begin(), firmware.end());
-  const jpegicc::Bytes package = tools::make_package(picture, fields);
-  tools::check_firmware_holds_data(tools::to_crlf(fields.firmware));
-  jpegicc::write_file(argv[7], package);
+  {
+    const jpegicc::Bytes firmware = jpegicc::read_file(argv[6], jpegicc::kMaxProfileBytes, "a package can embed");
+    fields.firmware.assign(firmware.begin(), firmware.end());
+  }
+  const std::string masked = tools::masked_package(fields);
+  fields.firmware = std::string();
+  const jpegicc::EmbeddedFile package = tools::embed_package(picture, masked);
+  jpegicc::write_file(argv[7], package.pieces);
   return 0;
 }
 

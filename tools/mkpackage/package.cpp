@@ -14,9 +14,21 @@ std::string xor_mask(std::string_view data, char mask) {
   return out;
 }
 
-std::string to_crlf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 32);
+namespace {
+
+// The size of `text` with every line end made CR LF.
+std::size_t crlf_size(std::string_view text) {
+  std::size_t size = text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+      ++i;
+    else if (text[i] == '\r' || text[i] == '\n')
+      ++size;
+  }
+  return size;
+}
+
+void append_crlf(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\r') {
@@ -28,6 +40,14 @@ std::string to_crlf(std::string_view text) {
       out += c;
     }
   }
+}
+
+}  // namespace
+
+std::string to_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(crlf_size(text));
+  append_crlf(out, text);
   return out;
 }
 
@@ -116,35 +136,49 @@ void check_firmware_holds_data(std::string_view firmware) {
                      "data for this device.\"");
 }
 
-std::string join_package(const PackageFields& fields) {
-  const std::array<std::pair<const char*, const std::string*>, kPackageFieldCount> named = {{
-      {"field 1", &fields.unused},
-      {"version", &fields.version},
-      {"title", &fields.title},
-      {"vendor ID", &fields.vendor_id},
-      {"product ID", &fields.product_id},
-      {"firmware", &fields.firmware},
+namespace {
+
+// join_package's checks, with `firmware` as stored in place of fields.firmware.
+void check_fields(const PackageFields& fields, std::string_view firmware) {
+  const std::array<std::pair<const char*, std::string_view>, kPackageFieldCount> named = {{
+      {"field 1", fields.unused},
+      {"version", fields.version},
+      {"title", fields.title},
+      {"vendor ID", fields.vendor_id},
+      {"product ID", fields.product_id},
+      {"firmware", firmware},
   }};
   for (const auto& [name, value] : named)
-    if (value->find(updater::kPackageFieldSeparator) != std::string::npos)
+    if (value.find(updater::kPackageFieldSeparator) != std::string_view::npos)
       throw PackageError(std::string("the ") + name + " holds \"" + updater::kPackageFieldSeparator +
                          "\", which separates the package fields");
   if (fields.version.empty()) throw PackageError("the version is empty; the updater would refuse the package");
-  if (fields.firmware.empty()) throw PackageError("the firmware is empty; the updater would refuse the package");
-  check_firmware(fields.firmware);
+  if (firmware.empty()) throw PackageError("the firmware is empty; the updater would refuse the package");
+  check_firmware(firmware);
   if (!read_usb_id(fields.vendor_id))
     throw PackageError("the vendor ID \"" + fields.vendor_id +
                        "\" is not a number from 0 to 65535 (decimal, or hexadecimal after \"&h\")");
   if (!read_usb_id(fields.product_id))
     throw PackageError("the product ID \"" + fields.product_id +
                        "\" is not a number from 0 to 65535 (decimal, or hexadecimal after \"&h\")");
+}
 
+// The fields before the firmware, each followed by the separator.
+std::string join_head(const PackageFields& fields) {
   std::string text;
-  for (std::size_t i = 0; i < named.size(); ++i) {
-    if (i > 0) text += updater::kPackageFieldSeparator;
-    text += *named[i].second;
+  for (const std::string* field :
+       {&fields.unused, &fields.version, &fields.title, &fields.vendor_id, &fields.product_id}) {
+    text += *field;
+    text += updater::kPackageFieldSeparator;
   }
   return text;
+}
+
+}  // namespace
+
+std::string join_package(const PackageFields& fields) {
+  check_fields(fields, fields.firmware);
+  return join_head(fields) + fields.firmware;
 }
 
 SplitPackage split_package(std::string_view text) {
@@ -171,12 +205,32 @@ std::vector<std::uint8_t> make_package(std::span<const std::uint8_t> picture, co
   PackageFields stored = fields;
   stored.firmware = to_crlf(fields.firmware);
   const std::string masked = xor_mask(join_package(stored));
+  return embed_package(picture, masked).joined();
+}
 
+std::string masked_package(const PackageFields& fields) {
+  // The firmware's stored form is made in its place in the text, and checked
+  // there, so a large firmware is held as read and as stored, no more.
+  std::string text = join_head(fields);
+  const std::size_t head = text.size();
+  text.reserve(head + crlf_size(fields.firmware));
+  append_crlf(text, fields.firmware);
+  const std::string_view firmware = std::string_view(text).substr(head);
+  check_fields(fields, firmware);
+  check_firmware_holds_data(firmware);
+  for (char& c : text) c = static_cast<char>(c ^ updater::kPackageMask[0]);
+  return text;
+}
+
+jpegicc::EmbeddedFile embed_package(std::span<const std::uint8_t> picture, std::string_view masked) {
   try {
+    // The file's structure and the package's length first: they take no
+    // room, while decoding does.
+    jpegicc::EmbeddedFile file = jpegicc::embed_icc_profile_pieces(
+        picture, std::span(reinterpret_cast<const std::uint8_t*>(masked.data()), masked.size()));
     // The updater shows the picture too; refuse one it could not decode.
-    jpegicc::decode_rgb(picture);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(masked.data());
-    return jpegicc::embed_icc_profile(picture, std::span(bytes, masked.size()));
+    jpegicc::check_decodes(picture);
+    return file;
   } catch (const jpegicc::Error& error) {
     throw PackageError(std::string("the picture is not usable: ") + error.what());
   }

@@ -48,6 +48,10 @@ int create_beside(const std::string& path, std::string& temp) {
 }  // namespace
 
 Replaced replace_file(const std::string& path, std::string_view bytes, Sync sync) {
+  return replace_file(path, std::span(&bytes, 1), sync);
+}
+
+Replaced replace_file(const std::string& path, std::span<const std::string_view> pieces, Sync sync) {
   std::string temp;
   const int fd = create_beside(path, temp);
   if (fd < 0) return Replaced{errno, false};
@@ -56,11 +60,13 @@ Replaced replace_file(const std::string& path, std::string_view bytes, Sync sync
     ::unlink(temp.c_str());
     return Replaced{error, true};
   };
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(n < 0 ? errno : EIO, true);
-    done += static_cast<std::size_t>(n);
+  for (const std::string_view bytes : pieces) {
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return fail(n < 0 ? errno : EIO, true);
+      done += static_cast<std::size_t>(n);
+    }
   }
   if (sync == Sync::data_and_folder && ::fsync(fd) != 0) return fail(errno, true);
   if (::close(fd) != 0) return fail(errno, false);

@@ -54,12 +54,16 @@ struct Input {
   std::FILE* file = nullptr;
 };
 
+// Where the rows go: each to its place in the target's room, or all to the
+// one row the target gave room for.
+enum class Rows { all, one };
+
 // Runs the whole decode between one setjmp and its longjmps. Only trivially
 // destructible objects live in this frame and in the library's frames, so the
 // jump skips no destructor; the pixels belong to the target.
 // Returns false with `error` set when the library gave up, the picture is
 // too large or the target gave no room.
-bool decode_into(const Input& input, const PixelTarget& target, ErrorManager& error) {
+bool decode_into(const Input& input, const PixelTarget& target, Rows rows, ErrorManager& error) {
   jpeg_decompress_struct cinfo{};
   cinfo.err = jpeg_std_error(&error.base);
   error.base.error_exit = on_fatal_error;
@@ -106,7 +110,7 @@ bool decode_into(const Input& input, const PixelTarget& target, ErrorManager& er
     return false;
   }
   while (cinfo.output_scanline < cinfo.output_height) {
-    std::uint32_t* line = pixels + std::size_t{cinfo.output_scanline} * width;
+    std::uint32_t* line = rows == Rows::one ? pixels : pixels + std::size_t{cinfo.output_scanline} * width;
     JSAMPROW row = reinterpret_cast<JSAMPROW>(line);
     jpeg_read_scanlines(&cinfo, &row, 1);
     for (std::size_t x = 0; x < width; ++x) line[x] |= 0xFF000000u;
@@ -117,9 +121,9 @@ bool decode_into(const Input& input, const PixelTarget& target, ErrorManager& er
   return true;
 }
 
-void decode(const Input& input, const PixelTarget& target) {
+void decode(const Input& input, const PixelTarget& target, Rows rows = Rows::all) {
   ErrorManager error;
-  if (!decode_into(input, target, error)) throw Error(std::string("cannot decode picture: ") + error.message);
+  if (!decode_into(input, target, rows, error)) throw Error(std::string("cannot decode picture: ") + error.message);
 }
 
 }  // namespace
@@ -150,6 +154,18 @@ Image decode_rgb(std::span<const std::uint8_t> jpeg) {
     image.rgb.push_back(static_cast<std::uint8_t>(p));
   }
   return image;
+}
+
+void check_decodes(std::span<const std::uint8_t> jpeg) {
+  if (jpeg.empty()) throw Error("cannot decode picture: the file is empty");
+  std::vector<std::uint32_t> row;
+  decode(
+      Input{jpeg, nullptr},
+      [&](int width, int) {
+        row.resize(std::size_t(width));
+        return row.data();
+      },
+      Rows::one);
 }
 
 }  // namespace jpegicc

@@ -16,13 +16,19 @@ Bytes read_file(const std::filesystem::path& path, std::size_t limit, std::strin
 }
 
 void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  write_file(path, std::span(&bytes, 1));
+}
+
+void write_file(const std::filesystem::path& path, std::span<const std::span<const std::uint8_t>> pieces) {
+  std::vector<std::string_view> views;
+  views.reserve(pieces.size());
+  for (const std::span<const std::uint8_t> piece : pieces)
+    views.emplace_back(reinterpret_cast<const char*>(piece.data()), piece.size());
   // Written beside the target, flushed to the disk and renamed over it, so a
   // failed write, a crash or a power cut leaves the old file or the new one,
   // never a half or empty one.
   const std::string target = path.string();
-  const filewrite::Replaced replaced =
-      filewrite::replace_file(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                              filewrite::Sync::data_and_folder);
+  const filewrite::Replaced replaced = filewrite::replace_file(target, views, filewrite::Sync::data_and_folder);
   if (replaced.ok()) return;
   throw Error((replaced.created ? "cannot write " : "cannot create ") + target + ": " + std::strerror(replaced.error));
 }

@@ -7,6 +7,7 @@
 // written through, or renamed into the target's place.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,8 @@ enum class Sync {
 // file is removed again and PATH is left as it was; nothing else beside PATH
 // is opened, written or removed.
 Replaced replace_file(const std::string& path, std::string_view bytes, Sync sync);
+// The same, the bytes being PIECES one after another: a file made of parts
+// held apart is written without joining them first.
+Replaced replace_file(const std::string& path, std::span<const std::string_view> pieces, Sync sync);
 
 }  // namespace filewrite

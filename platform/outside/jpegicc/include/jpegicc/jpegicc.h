@@ -68,6 +68,26 @@ ProfileRead read_icc_profile_file(std::FILE* file);
 // to its first scan, or when `profile` is longer than kMaxProfileBytes.
 Bytes embed_icc_profile(std::span<const std::uint8_t> jpeg, std::span<const std::uint8_t> profile);
 
+// The file embed_icc_profile makes, as the pieces it is joined from in order:
+// ranges of `jpeg`, of `profile` and of `headers` (the chunks' segment
+// headers), so a large file is written without a second copy of it. The
+// pieces last as long as `jpeg` and `profile` do; moving this keeps them.
+struct EmbeddedFile {
+  Bytes headers;
+  std::vector<std::span<const std::uint8_t>> pieces;
+
+  EmbeddedFile() = default;
+  EmbeddedFile(EmbeddedFile&&) = default;
+  EmbeddedFile& operator=(EmbeddedFile&&) = default;
+  EmbeddedFile(const EmbeddedFile&) = delete;
+  EmbeddedFile& operator=(const EmbeddedFile&) = delete;
+
+  Bytes joined() const;
+};
+
+// embed_icc_profile, the file given as its pieces; throws as it does.
+EmbeddedFile embed_icc_profile_pieces(std::span<const std::uint8_t> jpeg, std::span<const std::uint8_t> profile);
+
 // The most memory one decode may take: the picture's pixels (4 bytes each)
 // and the JPEG library's working memory together. A picture that needs more
 // is refused before its pixels are asked for; a logo never comes near it.
@@ -99,11 +119,17 @@ struct Image {
 // decode_argb, the picture given as RGB bytes.
 Image decode_rgb(std::span<const std::uint8_t> jpeg);
 
+// Throws Error where decode_argb would, under the same limits, but holds one
+// row of pixels at a time: for checking that a picture decodes.
+void check_decodes(std::span<const std::uint8_t> jpeg);
+
 // Whole-file helpers. Throw Error naming the path when the file cannot be
 // read or written completely; a failed write leaves an existing file as it was.
 // A file of more than `limit` bytes is refused as "PATH is larger than N
 // bytes, the most USE"; the bytes read are the ones returned, never copied.
 Bytes read_file(const std::filesystem::path& path, std::size_t limit, std::string_view use);
 void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// The same, the file's bytes being `pieces` one after another.
+void write_file(const std::filesystem::path& path, std::span<const std::span<const std::uint8_t>> pieces);
 
 }  // namespace jpegicc
