@@ -154,7 +154,15 @@ void WaitUntilReading(pid_t tid, int fd, const std::atomic<bool>& read_over) {
   const std::string syscall_file = "/proc/self/task/" + std::to_string(tid) + "/syscall";
   std::ostringstream reading;
   reading << SYS_read << " 0x" << std::hex << fd << ' ';
-  while (!read_over && testsupport::ReadText(syscall_file).rfind(reading.str(), 0) != 0) std::this_thread::yield();
+  while (!read_over) {
+    const std::string now = testsupport::ReadText(syscall_file);
+    if (now.empty()) {
+      ADD_FAILURE() << "cannot tell what the reader waits in: " << syscall_file << " cannot be read";
+      return;
+    }
+    if (now.rfind(reading.str(), 0) == 0) return;
+    std::this_thread::yield();
+  }
 }
 
 TEST_P(FileReadPipeTest, ReadsAPipeToItsEnd) {

@@ -1,12 +1,16 @@
 #pragma once
 // Replacing a whole file: the bytes go to a new file beside the target, which
 // is then renamed over it, so a reader sees the old file or the new one, never
-// a half one. The new file has a name nobody can guess and is made only where
-// nothing stands (O_EXCL, O_NOFOLLOW): in a folder that others may write into,
-// a link or file planted at a fixed name beside the target would otherwise be
-// written through, or renamed into the target's place.
+// a half one. The new file is made unnamed where the file system allows it
+// (O_TMPFILE) and given a name only once it is whole, so a write that is
+// interrupted or crashes leaves nothing behind. Its name is one nobody can
+// guess, taken only where nothing stands (O_EXCL and O_NOFOLLOW, or a link
+// that never replaces): in a folder that others may write into, a link or
+// file planted at a fixed name beside the target would otherwise be written
+// through, or renamed into the target's place.
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,5 +36,11 @@ Replaced replace_file(const std::string& path, std::string_view bytes, Sync sync
 // The same, the bytes being PIECES one after another: a file made of parts
 // held apart is written without joining them first.
 Replaced replace_file(const std::string& path, std::span<const std::string_view> pieces, Sync sync);
+
+// The names the new file is given in turn, PATH given: by default PATH with
+// ".tmp-" and ten random letters. For tests that plant something in the way
+// of a name; an empty function restores the default.
+using NameSource = std::function<std::string(const std::string& path)>;
+void set_name_source(NameSource source);
 
 }  // namespace filewrite
