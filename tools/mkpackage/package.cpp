@@ -201,24 +201,38 @@ SplitPackage split_package(std::string_view text) {
   return split;
 }
 
+namespace {
+
+// The unmasked package text with the firmware in its stored form (CR LF),
+// made in its place in the text and checked there, so a large firmware is
+// held as given and as stored, no more. HEAD: where the firmware starts.
+std::string stored_text(const PackageFields& fields, std::size_t& head) {
+  std::string text = join_head(fields);
+  head = text.size();
+  text.reserve(head + crlf_size(fields.firmware));
+  append_crlf(text, fields.firmware);
+  check_fields(fields, std::string_view(text).substr(head));
+  return text;
+}
+
+void mask_in_place(std::string& text) {
+  for (char& c : text) c = static_cast<char>(c ^ updater::kPackageMask[0]);
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> make_package(std::span<const std::uint8_t> picture, const PackageFields& fields) {
-  PackageFields stored = fields;
-  stored.firmware = to_crlf(fields.firmware);
-  const std::string masked = xor_mask(join_package(stored));
-  return embed_package(picture, masked).joined();
+  std::size_t head = 0;
+  std::string text = stored_text(fields, head);
+  mask_in_place(text);
+  return embed_package(picture, text).joined();
 }
 
 std::string masked_package(const PackageFields& fields) {
-  // The firmware's stored form is made in its place in the text, and checked
-  // there, so a large firmware is held as read and as stored, no more.
-  std::string text = join_head(fields);
-  const std::size_t head = text.size();
-  text.reserve(head + crlf_size(fields.firmware));
-  append_crlf(text, fields.firmware);
-  const std::string_view firmware = std::string_view(text).substr(head);
-  check_fields(fields, firmware);
-  check_firmware_holds_data(firmware);
-  for (char& c : text) c = static_cast<char>(c ^ updater::kPackageMask[0]);
+  std::size_t head = 0;
+  std::string text = stored_text(fields, head);
+  check_firmware_holds_data(std::string_view(text).substr(head));
+  mask_in_place(text);
   return text;
 }
 
